@@ -1,0 +1,25 @@
+// Boxes, lines and fills in the current output target.
+#pragma once
+
+#include <cstdint>
+
+namespace tamsel {
+
+using BoxStyle = uint8_t;
+
+// The shadow attribute (light grey on black).
+extern uint8_t ShadowAttr;
+inline constexpr uint8_t DefaultShadowAttr = 0x07;
+
+void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, BoxStyle style);
+void DrawBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, BoxStyle style);
+void DrawFrame3D(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t fillAttr,
+                 uint8_t edgeAttr, uint8_t lineStyle);
+void DrawShadow(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void GrowForShadow(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);
+// Recolours the rectangle, drawn whole or not at all.
+void SetAreaAttr(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr);
+void FillArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, char ch);
+void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr);
+
+}  // namespace tamsel

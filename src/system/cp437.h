@@ -1,0 +1,20 @@
+// The IBM PC character set (code page 437) and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+// The Unicode character that shows code page 437 code `code` on screen;
+// code 0 shows as a space.
+char32_t Cp437ToUnicode(uint8_t code);
+
+// A code page 437 text as UTF-8, each byte as its screen glyph.
+std::string Cp437ToUtf8(std::string_view text);
+
+// The code page 437 code that shows the Unicode character, -1 when none does.
+int UnicodeToCp437(char32_t c);
+
+}  // namespace tamsel

@@ -1,0 +1,221 @@
+#include "system/host_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace tamsel {
+
+namespace {
+
+char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+uint16_t DosErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return dos::FileNotFound;
+    case ENOTDIR:
+      return dos::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::TooManyOpenFiles;
+    case EBADF:
+      return dos::InvalidHandle;
+    default:
+      return dos::AccessDenied;
+  }
+}
+
+// DOS names may use backslashes.
+std::string HostName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+constexpr uint8_t DirectoryAttribute = 0x10;
+
+}  // namespace
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+HostFiles::HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+HostFiles::~HostFiles() {
+  for (auto& [handle, file] : files_) ::close(file.fd);
+}
+
+std::filesystem::path HostFiles::Resolve(std::string_view name) const {
+  std::filesystem::path given(HostName(name));
+  std::filesystem::path full = given.is_absolute() ? given : folder_ / given;
+  std::error_code ec;
+  if (std::filesystem::exists(full, ec)) return full;
+  std::filesystem::path dir = full.parent_path();
+  std::string leaf = full.filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (SameName(entry.path().filename().string(), leaf)) return entry.path();
+  }
+  return full;
+}
+
+FindResult HostFiles::FindFirst(std::string_view pattern, uint8_t attributes) {
+  std::filesystem::path given(HostName(pattern));
+  std::filesystem::path full = given.is_absolute() ? given : folder_ / given;
+  std::string leaf = full.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(full.parent_path(), ec);
+  if (ec) return {dos::PathNotFound, 0};
+  for (const auto& entry : it) {
+    std::string entryName = entry.path().filename().string();
+    if (!DosWildcardMatch(leaf, entryName)) continue;
+    std::error_code statError;
+    if (entry.is_directory(statError)) {
+      if ((attributes & DirectoryAttribute) == 0) continue;
+      return {0, 0};
+    }
+    auto size = entry.file_size(statError);
+    if (statError) continue;
+    return {0, size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size)};
+  }
+  return {dos::NoMoreFiles, 0};
+}
+
+FileHandle HostFiles::Remember(int fd, uint16_t recordSize) {
+  FileHandle handle = nextHandle_;
+  while (handle == 0 || files_.count(handle) != 0) ++handle;
+  nextHandle_ = static_cast<FileHandle>(handle + 1);
+  files_[handle] = OpenFile{fd, recordSize == 0 ? uint16_t{128} : recordSize};
+  return handle;
+}
+
+HostFiles::OpenFile* HostFiles::Find(FileHandle file) {
+  auto it = files_.find(file);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize) {
+  int fd = ::open(Resolve(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ioResult_ = DosErrorOf(errno);
+    return 0;
+  }
+  ioResult_ = 0;
+  return Remember(fd, recordSize);
+}
+
+FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize) {
+  std::filesystem::path path = Resolve(name);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    ioResult_ = dos::AccessDenied;
+    return 0;
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    ioResult_ = DosErrorOf(errno);
+    return 0;
+  }
+  ioResult_ = 0;
+  return Remember(fd, recordSize);
+}
+
+void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
+  if (moved != nullptr) *moved = 0;
+  OpenFile* open = Find(file);
+  if (open == nullptr) {
+    ioResult_ = dos::InvalidHandle;
+    return;
+  }
+  size_t wanted = size_t{records} * open->recordSize;
+  size_t done = 0;
+  bool failed = false;
+  while (done < wanted) {
+    ssize_t n = ::read(open->fd, buffer + done, wanted - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // A partial record at the end is not a record: leave the file after the
+  // whole records that were read.
+  size_t whole = done / open->recordSize;
+  if (done % open->recordSize != 0) {
+    ::lseek(open->fd, -static_cast<off_t>(done % open->recordSize), SEEK_CUR);
+  }
+  if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
+  ioResult_ = (failed || (moved == nullptr && whole < records)) ? dos::ReadPastEnd : 0;
+}
+
+void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                           uint16_t* moved) {
+  if (moved != nullptr) *moved = 0;
+  OpenFile* open = Find(file);
+  if (open == nullptr) {
+    ioResult_ = dos::InvalidHandle;
+    return;
+  }
+  size_t wanted = size_t{records} * open->recordSize;
+  size_t done = 0;
+  while (done < wanted) {
+    ssize_t n = ::write(open->fd, buffer + done, wanted - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  size_t whole = done / open->recordSize;
+  if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
+  ioResult_ = (moved == nullptr && whole < records) ? dos::WriteFailed : 0;
+}
+
+void HostFiles::Close(FileHandle file) {
+  auto it = files_.find(file);
+  if (it == files_.end()) {
+    ioResult_ = dos::InvalidHandle;
+    return;
+  }
+  int result = ::close(it->second.fd);
+  files_.erase(it);
+  ioResult_ = result == 0 ? 0 : dos::AccessDenied;
+}
+
+uint16_t HostFiles::TakeIoResult() {
+  uint16_t result = ioResult_;
+  ioResult_ = 0;
+  return result;
+}
+
+}  // namespace tamsel

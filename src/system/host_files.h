@@ -1,0 +1,52 @@
+// The DOS file services over files of the host: directory search with DOS
+// wildcards, and block transfers of whole records with the run-time's I/O
+// result. Names are looked up in one base folder (the current directory of
+// the program), matching letters in either case as DOS does.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string_view>
+
+#include "system/platform.h"
+
+namespace tamsel {
+
+// DOS wildcard match of a file name: "*" any run of characters, "?" any one
+// character, letters in either case.
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+class HostFiles {
+ public:
+  explicit HostFiles(std::filesystem::path folder);
+  ~HostFiles();
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  FindResult FindFirst(std::string_view pattern, uint8_t attributes);
+  FileHandle Create(std::string_view name, uint16_t recordSize);
+  FileHandle Open(std::string_view name, uint16_t recordSize);
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved);
+  void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records, uint16_t* moved);
+  void Close(FileHandle file);
+  uint16_t TakeIoResult();
+
+ private:
+  struct OpenFile {
+    int fd;
+    uint16_t recordSize;
+  };
+  // The host path for a DOS name: an existing entry whose name matches in
+  // either case, else the name as given.
+  std::filesystem::path Resolve(std::string_view name) const;
+  FileHandle Remember(int fd, uint16_t recordSize);
+  OpenFile* Find(FileHandle file);
+
+  std::filesystem::path folder_;
+  std::map<FileHandle, OpenFile> files_;
+  FileHandle nextHandle_ = 5;  // DOS hands out 5 and up to programs
+  uint16_t ioResult_ = 0;
+};
+
+}  // namespace tamsel

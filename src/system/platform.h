@@ -1,0 +1,220 @@
+// The platform layer: the DOS and BIOS services that the whole program stands
+// on, kept in their DOS and BIOS terms. Everything above this layer reaches
+// the operating system only through `Sys()`. The Linux implementation stands
+// on the terminal, block devices or image files and the system clock; the
+// tests run on an in-memory implementation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tamsel {
+
+// Keyboard service (INT 16h): one keystroke as the BIOS delivers it.
+struct Keystroke {
+  uint8_t character = 0;  // 0 or 0xE0 marks an extended key
+  uint8_t scanCode = 0;
+};
+
+// DOS get time (function 2Ch).
+struct DosTime {
+  uint8_t hours = 0;
+  uint8_t minutes = 0;
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+};
+
+// DOS find first (function 4Eh): error 0 when an entry matched.
+struct FindResult {
+  uint16_t error = 18;  // DOS "no more files"
+  int32_t size = 0;
+};
+
+// Video BIOS function 03h: the cursor of a display page, as the BIOS holds it
+// (0-based row in DH and column in DL, shape in CH and CL).
+struct BiosCursor {
+  uint8_t row = 0;
+  uint8_t column = 0;
+  uint8_t startLine = 0;
+  uint8_t endLine = 0;
+};
+
+// Video BIOS function 0Fh.
+struct VideoState {
+  uint8_t mode = 3;
+  uint8_t columns = 80;
+  uint8_t activePage = 0;
+};
+
+// Video BIOS function 1Ah, AL = 0: supported tells whether the call answered
+// with 1Ah in AL; active is the display combination code in BL.
+struct DisplayCombination {
+  bool supported = false;
+  uint8_t active = 0;
+  uint8_t alternate = 0;
+};
+
+// Mouse driver (INT 33h) answers. Positions are virtual pixels, eight to a
+// text cell in both directions.
+struct MouseResetResult {
+  uint16_t status = 0;  // 0xFFFF when a driver answered
+  uint16_t buttons = 0;
+};
+
+struct MouseState {
+  uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+
+struct MouseButtonData {
+  uint16_t buttons = 0;  // current button state
+  uint16_t count = 0;    // presses or releases since the last query
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+
+// An open file of the DOS file services; 0 is no file.
+using FileHandle = uint16_t;
+
+// DOS and BIOS error and status values that callers compare against.
+namespace dos {
+inline constexpr uint16_t FileNotFound = 2;
+inline constexpr uint16_t PathNotFound = 3;
+inline constexpr uint16_t TooManyOpenFiles = 4;
+inline constexpr uint16_t AccessDenied = 5;
+inline constexpr uint16_t InvalidHandle = 6;
+inline constexpr uint16_t NoMoreFiles = 18;
+inline constexpr uint16_t ReadPastEnd = 100;
+inline constexpr uint16_t WriteFailed = 101;
+inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
+
+// Absolute disk errors: BIOS status in the high byte, DOS critical code low.
+inline constexpr uint16_t DiskBadSectors = 0x020C;
+inline constexpr uint16_t DiskWriteProtected = 0x0300;
+inline constexpr uint16_t DiskSectorNotFound = 0x0408;
+inline constexpr uint16_t DiskCrcError = 0x1004;
+inline constexpr uint16_t DiskNotReady = 0x8002;
+
+// Directory search attribute masks.
+inline constexpr uint8_t AnyFileNoLabel = 55;
+inline constexpr uint8_t AnyEntry = 63;
+}  // namespace dos
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Disks: drives are 0 = A, 1 = B for the absolute services and
+  // 1 = A, 2 = B for the DOS functions, as DOS has them.
+  // INT 25h: reads count sectors from first into buffer (count x 512 bytes);
+  // 0 on success, else BIOS status << 8 | DOS critical-error code.
+  virtual uint16_t AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
+                                    uint8_t* buffer) = 0;
+  // INT 26h: the same, buffer as source.
+  virtual uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                                     const uint8_t* buffer) = 0;
+  // DOS 36h: total bytes of the data area, -1 when invalid or not ready.
+  virtual int32_t DiskSize(uint8_t drive) = 0;
+  // DOS 32h: 0 when the drive answers; anything else is not ready.
+  virtual uint8_t DriveParameterBlock(uint8_t drive) = 0;
+  // The user has just confirmed that a new diskette is in the drive (1 = A):
+  // a drive fed from a list of images takes the next one, a real drive
+  // forgets what it has cached.
+  virtual void NewDisketteConfirmed(uint8_t drive) = 0;
+
+  // --- Directory search and files, in the current directory.
+  virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;
+  // Create (truncating an existing file) or open for reading and writing,
+  // with a record size for the block transfers. 0 when it failed; the I/O
+  // result tells why.
+  virtual FileHandle FileCreate(std::string_view name, uint16_t recordSize) = 0;
+  virtual FileHandle FileOpen(std::string_view name, uint16_t recordSize) = 0;
+  // Block transfers of whole records. With `moved` the count of records
+  // actually moved is stored there and a short transfer is no error; without
+  // it a short read leaves I/O result 100 and a short write 101.
+  virtual void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records,
+                         uint16_t* moved) = 0;
+  virtual void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                          uint16_t* moved) = 0;
+  virtual void FileClose(FileHandle file) = 0;
+  // The I/O result of the last file operation; taking it clears it.
+  virtual uint16_t TakeIoResult() = 0;
+
+  // --- Heap figures: the largest free block and the total free memory.
+  virtual int32_t MaxAvail() = 0;
+  virtual int32_t MemAvail() = 0;
+
+  // --- Clock (DOS 2Ch).
+  virtual DosTime GetTime() = 0;
+
+  // --- Machine.
+  virtual uint16_t EquipmentList() = 0;                   // INT 11h
+  virtual uint8_t SingleFloppyDrive() = 0;                // byte at 0:504h
+  virtual void SetSingleFloppyDrive(uint8_t drive) = 0;   // 0 = A, 1 = B
+  virtual uint8_t RomModelByte() = 0;                     // F000:FFFE
+  virtual std::array<uint8_t, 8> RomBiosDate() = 0;       // F000:FFF5
+
+  // --- Video BIOS (INT 10h) and text memory.
+  virtual void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) = 0;  // 02h, 0-based
+  virtual BiosCursor ReadCursor(uint8_t page) = 0;                                // 03h
+  // 01h with CH = start and CL = end; CH = CL = 20h turns the cursor off.
+  virtual void SetCursorShape(uint8_t start, uint8_t end) = 0;
+  virtual VideoState ReadVideoState() = 0;                  // 0Fh
+  virtual DisplayCombination ReadDisplayCombination() = 0;  // 1Ah
+  virtual uint16_t EgaInformation(uint16_t bx) = 0;         // 12h: BX in, BX out
+  virtual uint16_t CharacterHeight() = 0;                   // 11h/30h: CX
+  virtual void SelectBlink(bool blink) = 0;                 // 10h/03h: BL = 1 blink
+  // Text rows of the screen at start-up (25 unless the display has another count).
+  virtual uint8_t TextRows() = 0;
+  // The text video memory: 80 x TextRows cells of character and attribute.
+  virtual uint8_t* VideoMemory() = 0;
+  // An off-screen buffer of 80 x 25 cells for composing the screen.
+  virtual uint8_t* WorkBuffer() = 0;
+  // Waits for vertical retrace (the CGA status port).
+  virtual void WaitRetrace() = 0;
+
+  // --- Keyboard (INT 16h, the BIOS data area, DOS 0Ch).
+  // Reads one keystroke, waiting for it; function 10h when enhanced, else 00h.
+  virtual Keystroke ReadKeystroke(bool enhanced) = 0;
+  virtual bool KeystrokeWaiting() = 0;  // head and tail of the type-ahead buffer differ
+  virtual void FlushTypeAhead() = 0;
+  // The shift-state word at 40:17h: bit 0 right Shift, 1 left Shift, 2 Ctrl,
+  // 3 Alt, 5 Num Lock.
+  virtual uint16_t ShiftFlags() = 0;
+  virtual void SetShiftFlags(uint16_t flags) = 0;
+  // INT 16h function 12h: AL, the low byte of the extended shift state.
+  virtual uint8_t ExtendedShiftState() = 0;
+  virtual uint32_t TickCount() = 0;  // 18.2 Hz since midnight
+  // One pass of a wait for input: returns once input may have arrived or the
+  // milliseconds have passed, so that waits do not keep the processor busy.
+  virtual void WaitForInput(uint16_t milliseconds) = 0;
+
+  // --- Mouse driver (INT 33h).
+  // The interrupt vector points at a driver (not null, not at an IRET).
+  virtual bool MouseDriverInstalled() = 0;
+  virtual MouseResetResult MouseReset() = 0;                        // 0
+  virtual void MouseShowPointer() = 0;                              // 1
+  virtual void MouseHidePointer() = 0;                              // 2
+  virtual MouseState MouseReadState() = 0;                          // 3
+  virtual void MouseSetPosition(uint16_t x, uint16_t y) = 0;        // 4
+  virtual MouseButtonData MousePressData(uint16_t button) = 0;      // 5
+  virtual MouseButtonData MouseReleaseData(uint16_t button) = 0;    // 6
+  virtual void MouseSetHorizontalLimits(uint16_t min, uint16_t max) = 0;  // 7
+  virtual void MouseSetVerticalLimits(uint16_t min, uint16_t max) = 0;    // 8
+
+  // --- Speaker and timing.
+  virtual void SpeakerOn(uint16_t hertz) = 0;
+  virtual void SpeakerOff() = 0;
+  virtual void Delay(uint16_t milliseconds) = 0;
+
+  // --- Ends the program with the exit code.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The platform in use. Set once before the modules start.
+Platform& Sys();
+void SetPlatform(Platform* platform);
+
+}  // namespace tamsel

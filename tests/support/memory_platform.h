@@ -1,0 +1,317 @@
+// An in-memory platform for the tests: video memory a test reads back, a
+// script of keystrokes and mouse events, a virtual clock that advances while
+// the program waits, drives holding in-memory images with faults, real files
+// in a temporary folder, a settable free-memory figure and an exit that hands
+// the code back to the test.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "system/host_files.h"
+#include "system/platform.h"
+
+namespace tamsel {
+
+// Thrown by Exit: ends the program run and carries the exit code to RunProgram.
+struct ProgramExit {
+  int code;
+};
+
+// Thrown when the program waits for input with nothing scripted and no
+// callback (or a callback that scripted nothing): the test fails at once.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Shift-state bits of the BIOS data area.
+namespace shift {
+inline constexpr uint16_t RightShift = 0x01;
+inline constexpr uint16_t LeftShift = 0x02;
+inline constexpr uint16_t Ctrl = 0x04;
+inline constexpr uint16_t Alt = 0x08;
+inline constexpr uint16_t NumLock = 0x20;
+}  // namespace shift
+
+// Mouse buttons as the driver numbers them in its state word.
+namespace button {
+inline constexpr uint16_t Left = 0x01;
+inline constexpr uint16_t Right = 0x02;
+inline constexpr uint16_t Middle = 0x04;
+}  // namespace button
+
+struct DisplaySetup {
+  uint8_t videoMode = 3;
+  DisplayCombination combination{true, 8, 0};  // VGA colour
+  uint16_t egaInfo = 0x0010;                   // BX after 12h: 0010h means no EGA
+  uint16_t characterHeight = 16;
+  uint16_t equipment = 0x0020;  // one floppy, initial video mode 80x25 colour
+  uint8_t rows = 25;
+
+  static DisplaySetup VgaColour();
+  static DisplaySetup VgaMono();       // VGA with a monochrome monitor, mode 7
+  static DisplaySetup Mda();           // no 1Ah, no EGA, equipment says monochrome
+  static DisplaySetup Cga();           // no 1Ah, no EGA, colour equipment
+  static DisplaySetup EgaColour();     // no 1Ah, EGA with colour monitor
+};
+
+// A driver call as the mouse services made it.
+struct MouseCall {
+  int function;
+  uint16_t a = 0;
+  uint16_t b = 0;
+  bool operator==(const MouseCall&) const = default;
+};
+
+struct Tone {
+  uint16_t hertz;
+  uint32_t milliseconds;
+  bool operator==(const Tone&) const = default;
+};
+
+class MemoryPlatform : public Platform {
+ public:
+  explicit MemoryPlatform(DisplaySetup display = DisplaySetup::VgaColour());
+  ~MemoryPlatform() override;
+
+  // ---------------- Test controls ----------------
+
+  // Runs the program part and returns its exit code, or -1 when it returned
+  // without exiting.
+  int RunProgram(const std::function<void()>& program);
+  bool Exited() const { return exitCode_.has_value(); }
+
+  // Screen, read back. Columns and rows are 1-based.
+  std::string RowText(int row) const;                        // the whole row as UTF-8
+  std::string TextAt(int column, int row, int length) const;  // UTF-8
+  uint8_t CharAt(int column, int row) const;
+  uint8_t AttrAt(int column, int row) const;
+  // Puts a character and attribute into a cell, as something drawn earlier.
+  void PokeCell(int column, int row, uint8_t character, uint8_t attr);
+  int CursorColumn() const { return cursorColumn_ + 1; }  // 1-based
+  int CursorRow() const { return cursorRow_ + 1; }
+  uint8_t CursorStart() const { return cursorStart_; }
+  uint8_t CursorEnd() const { return cursorEnd_; }
+  bool CursorHidden() const { return cursorStart_ == 0x20 && cursorEnd_ == 0x20; }
+  bool Blinking() const { return blink_; }
+  int RetraceWaits() const { return retraceWaits_; }
+  DisplaySetup& Display() { return display_; }
+
+  // Input script, consumed in order. A keystroke joins the type-ahead buffer
+  // once every earlier event is done; a mouse event changes the mouse state
+  // once every earlier keystroke has been read, one change per mouse reading
+  // so that the program sees each press. Shift flags go with each event.
+  void Key(uint8_t character, uint8_t scanCode, uint16_t flags = 0);
+  void ExtendedKey(uint8_t scanCode, uint16_t flags = 0) { Key(0, scanCode, flags); }
+  void Type(std::string_view text);  // ordinary keys, scan code 0
+  void MouseMoveTo(int column, int row, uint16_t flags = 0);
+  void MousePress(uint16_t buttons, int column, int row, uint16_t flags = 0);
+  void MouseRelease(int column, int row, uint16_t flags = 0);  // every button up
+  // Nothing happens for this long; later events wait for it.
+  void Pause(uint32_t milliseconds);
+  bool ScriptDone() const { return script_.empty(); }
+  size_t TypeAheadCount() const { return typeAhead_.size(); }
+  // Called when the program waits with nothing left in the script.
+  void OnWait(std::function<void()> callback) { onWait_ = std::move(callback); }
+
+  // Mouse driver: none, a vector that points at an IRET, or a driver.
+  void InstallMouse(uint16_t buttons);
+  void RemoveMouse(bool iretVector = false);
+  const std::vector<MouseCall>& MouseCalls() const { return mouseCalls_; }
+  void ClearMouseCalls() { mouseCalls_.clear(); }
+  bool PointerShown() const { return pointerShown_ == 0; }
+  // Puts the pointer at a virtual pixel position directly.
+  void SetMousePixel(uint16_t x, uint16_t y) { mouseX_ = x; mouseY_ = y; }
+  void SetMouseButtons(uint16_t buttons) { mouseButtons_ = buttons; }
+
+  // Keyboard hardware.
+  void SetEnhancedKeyboard(bool enhanced) { enhanced_ = enhanced; }
+  int Flushes() const { return flushes_; }
+
+  // Virtual clock: time of day in milliseconds since midnight.
+  void SetTime(int hours, int minutes, int seconds, int hundredths = 0);
+  uint64_t Milliseconds() const { return clockMs_; }
+  void Advance(uint32_t milliseconds);
+
+  // Drives 1 = A, 2 = B.
+  void InsertDisk(uint8_t drive, std::vector<uint8_t> image);
+  void EjectDisk(uint8_t drive);
+  void SetWriteProtected(uint8_t drive, bool on);
+  // Reading (or writing) the sector fails with the code.
+  void SetBadSector(uint8_t drive, uint16_t sector, bool onWrite,
+                    uint16_t code = dos::DiskCrcError);
+  // The next NewDisketteConfirmed for the drive puts this image in.
+  void QueueDisk(uint8_t drive, std::vector<uint8_t> image);
+  const std::vector<uint8_t>& DiskImage(uint8_t drive) const;
+  bool HasDisk(uint8_t drive) const;
+  int Confirmations(uint8_t drive) const;
+
+  // Files live in a fresh temporary folder, removed with the platform.
+  const std::filesystem::path& Folder() const { return folder_; }
+  void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> ReadHostFile(const std::string& name) const;
+
+  // Machine.
+  void SetFreeMemory(int32_t maxAvail, std::optional<int32_t> memAvail = {});
+  void SetEquipment(uint16_t word) { display_.equipment = word; }
+  void SetRom(uint8_t model, std::string date);
+  std::vector<Tone> Tones() const { return tones_; }
+  bool SpeakerSounding() const { return speakerHz_ != 0; }
+
+  // ---------------- Platform ----------------
+  uint16_t AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
+                            uint8_t* buffer) override;
+  uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                             const uint8_t* buffer) override;
+  int32_t DiskSize(uint8_t drive) override;
+  uint8_t DriveParameterBlock(uint8_t drive) override;
+  void NewDisketteConfirmed(uint8_t drive) override;
+
+  FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize) override;
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
+  void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                  uint16_t* moved) override;
+  void FileClose(FileHandle file) override;
+  uint16_t TakeIoResult() override;
+
+  int32_t MaxAvail() override { return maxAvail_; }
+  int32_t MemAvail() override { return memAvail_; }
+  DosTime GetTime() override;
+
+  uint16_t EquipmentList() override { return display_.equipment; }
+  uint8_t SingleFloppyDrive() override { return singleFloppy_; }
+  void SetSingleFloppyDrive(uint8_t drive) override { singleFloppy_ = drive; }
+  uint8_t RomModelByte() override { return romModel_; }
+  std::array<uint8_t, 8> RomBiosDate() override { return romDate_; }
+
+  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
+  BiosCursor ReadCursor(uint8_t page) override;
+  void SetCursorShape(uint8_t start, uint8_t end) override;
+  VideoState ReadVideoState() override;
+  DisplayCombination ReadDisplayCombination() override { return display_.combination; }
+  uint16_t EgaInformation(uint16_t bx) override;
+  uint16_t CharacterHeight() override { return display_.characterHeight; }
+  void SelectBlink(bool blink) override { blink_ = blink; }
+  uint8_t TextRows() override { return display_.rows; }
+  uint8_t* VideoMemory() override { return video_.data(); }
+  uint8_t* WorkBuffer() override { return work_.data(); }
+  void WaitRetrace() override { ++retraceWaits_; }
+
+  Keystroke ReadKeystroke(bool enhanced) override;
+  bool KeystrokeWaiting() override;
+  void FlushTypeAhead() override;
+  uint16_t ShiftFlags() override { return shiftFlags_; }
+  void SetShiftFlags(uint16_t flags) override { shiftFlags_ = flags; }
+  uint8_t ExtendedShiftState() override;
+  uint32_t TickCount() override;
+  void WaitForInput(uint16_t milliseconds) override;
+
+  bool MouseDriverInstalled() override;
+  MouseResetResult MouseReset() override;
+  void MouseShowPointer() override;
+  void MouseHidePointer() override;
+  MouseState MouseReadState() override;
+  void MouseSetPosition(uint16_t x, uint16_t y) override;
+  MouseButtonData MousePressData(uint16_t button) override;
+  MouseButtonData MouseReleaseData(uint16_t button) override;
+  void MouseSetHorizontalLimits(uint16_t min, uint16_t max) override;
+  void MouseSetVerticalLimits(uint16_t min, uint16_t max) override;
+
+  void SpeakerOn(uint16_t hertz) override;
+  void SpeakerOff() override;
+  void Delay(uint16_t milliseconds) override;
+
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  enum class EventKind { Key, Mouse, Pause };
+  struct Event {
+    EventKind kind;
+    Keystroke key;
+    uint16_t flags = 0;
+    uint16_t buttons = 0;
+    int column = 1;
+    int row = 1;
+    uint32_t pause = 0;
+  };
+  struct Drive {
+    bool present = false;
+    std::vector<uint8_t> image;
+    bool writeProtected = false;
+    std::map<uint16_t, uint16_t> badReads;
+    std::map<uint16_t, uint16_t> badWrites;
+    std::deque<std::vector<uint8_t>> queued;
+    int confirmations = 0;
+  };
+
+  void Pump(bool waiting = false);
+  void ApplyShift(uint16_t flags);
+  void CloseTone();
+  size_t CellOffset(int column, int row) const;
+  Drive* DriveAt(uint8_t drive);
+  const Drive* DriveAt(uint8_t drive) const;
+
+  DisplaySetup display_;
+  std::vector<uint8_t> video_;
+  std::vector<uint8_t> work_;
+  uint8_t cursorRow_ = 0;
+  uint8_t cursorColumn_ = 0;
+  uint8_t cursorStart_ = 6;
+  uint8_t cursorEnd_ = 7;
+  bool blink_ = true;
+  int retraceWaits_ = 0;
+
+  std::deque<Event> script_;
+  uint64_t pauseUntil_ = 0;
+  bool pausing_ = false;
+  bool mouseChangePending_ = false;  // applied, not yet read by the program
+  int idleWaits_ = 0;  // waits in a row with nothing scripted
+  std::deque<Keystroke> typeAhead_;
+  std::deque<uint16_t> typeAheadFlags_;
+  std::function<void()> onWait_;
+  bool enhanced_ = true;
+  uint16_t shiftFlags_ = 0;
+  int flushes_ = 0;
+
+  enum class MouseDriver { None, Iret, Present };
+  MouseDriver mouseDriver_ = MouseDriver::None;
+  uint16_t mouseButtonCount_ = 0;
+  int pointerShown_ = -1;  // the driver's show counter: shown at 0
+  uint16_t mouseX_ = 0;
+  uint16_t mouseY_ = 0;
+  uint16_t mouseButtons_ = 0;
+  uint16_t minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
+  std::array<uint16_t, 3> pressCounts_{};
+  std::array<uint16_t, 3> releaseCounts_{};
+  std::vector<MouseCall> mouseCalls_;
+
+  uint64_t clockMs_ = 12ull * 3600 * 1000;  // noon
+  std::vector<Tone> tones_;
+  uint16_t speakerHz_ = 0;
+  uint64_t speakerSince_ = 0;
+
+  std::array<Drive, 2> drives_;
+  uint8_t singleFloppy_ = 0;
+  uint8_t romModel_ = 0xFC;
+  std::array<uint8_t, 8> romDate_{'0', '1', '/', '1', '0', '/', '9', '2'};
+  int32_t maxAvail_ = 400000;
+  int32_t memAvail_ = 450000;
+
+  std::filesystem::path folder_;
+  std::unique_ptr<HostFiles> files_;
+
+  std::optional<int> exitCode_;
+};
+
+}  // namespace tamsel

@@ -1,0 +1,282 @@
+// The in-memory platform stands under every other test; a fault in its
+// script, clock, drives or files would hide faults elsewhere.
+#include "support/memory_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "system/boot_sector.h"
+
+namespace tamsel {
+namespace {
+
+// A freshly formatted diskette image: only the boot sector's parameter block.
+std::vector<uint8_t> Formatted(uint16_t sectors, uint8_t perCluster, uint16_t rootEntries,
+                               uint16_t perFat) {
+  std::vector<uint8_t> image(size_t{sectors} * SectorBytes, 0);
+  image[11] = 0x00;
+  image[12] = 0x02;  // 512 bytes a sector
+  image[13] = perCluster;
+  image[14] = 1;  // reserved sectors
+  image[16] = 2;  // FATs
+  image[17] = static_cast<uint8_t>(rootEntries);
+  image[18] = static_cast<uint8_t>(rootEntries >> 8);
+  image[19] = static_cast<uint8_t>(sectors);
+  image[20] = static_cast<uint8_t>(sectors >> 8);
+  image[22] = static_cast<uint8_t>(perFat);
+  return image;
+}
+
+std::vector<uint8_t> Formatted144() { return Formatted(2880, 1, 224, 9); }
+
+TEST(MemoryPlatformScript, KeysComeBeforeALaterClickAndEveryMouseChangeIsSeen) {
+  MemoryPlatform sys;
+  sys.InstallMouse(2);
+  sys.MouseReset();
+  sys.Key(27, 1);
+  sys.MousePress(button::Left, 10, 5, shift::Ctrl);
+  sys.MouseRelease(10, 5);
+
+  // The click waits until Esc, typed before it, has been read.
+  EXPECT_EQ(sys.MouseReadState().buttons, 0);
+  ASSERT_TRUE(sys.KeystrokeWaiting());
+  Keystroke esc = sys.ReadKeystroke(true);
+  EXPECT_EQ(esc.character, 27);
+
+  // Press and release are both due, but each reading sees one change.
+  MouseState pressed = sys.MouseReadState();
+  EXPECT_EQ(pressed.buttons, button::Left);
+  EXPECT_EQ(pressed.x / 8 + 1, 10);
+  EXPECT_EQ(pressed.y / 8 + 1, 5);
+  EXPECT_EQ(sys.ShiftFlags() & shift::Ctrl, shift::Ctrl);
+  EXPECT_EQ(sys.MouseReadState().buttons, 0);
+  EXPECT_EQ(sys.MouseReleaseData(0).count, 1);
+  EXPECT_EQ(sys.MouseReleaseData(0).count, 0);
+  EXPECT_TRUE(sys.ScriptDone());
+}
+
+TEST(MemoryPlatformScript, AWaitWithNothingScriptedFailsInsteadOfHanging) {
+  MemoryPlatform sys;
+  EXPECT_THROW(sys.ReadKeystroke(true), ScriptExhausted);
+
+  // A callback that answers lets the program go on; one that scripts
+  // nothing fails just the same.
+  int calls = 0;
+  sys.OnWait([&] {
+    ++calls;
+    if (calls == 1) sys.Key('y', 0x15);
+  });
+  EXPECT_EQ(sys.ReadKeystroke(true).character, 'y');
+  EXPECT_THROW(sys.ReadKeystroke(true), ScriptExhausted);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(MemoryPlatformScript, APauseHoldsLaterEventsUntilTheWaitsHaveRunThatLong) {
+  MemoryPlatform sys;
+  sys.SetTime(10, 0, 0);
+  sys.Pause(1000);
+  sys.Key('a', 0x1E);
+  uint32_t start = sys.TickCount();
+  int waits = 0;
+  while (!sys.KeystrokeWaiting()) {
+    sys.WaitForInput(10);
+    ++waits;
+  }
+  // About 18.2 ticks a second; the polls themselves move the clock too.
+  EXPECT_GE(sys.TickCount() - start, 18u);
+  EXPECT_LE(sys.TickCount() - start, 20u);
+  EXPECT_GE(waits, 90);
+  EXPECT_LE(waits, 100);
+}
+
+TEST(MemoryPlatformScript, FlushDropsOnlyWhatHasBeenTyped) {
+  MemoryPlatform sys;
+  sys.Type("ab");
+  sys.Pause(50);
+  sys.Type("c");
+  sys.FlushTypeAhead();
+  EXPECT_FALSE(sys.KeystrokeWaiting());
+  EXPECT_EQ(sys.ReadKeystroke(true).character, 'c');
+  EXPECT_EQ(sys.Flushes(), 1);
+}
+
+TEST(MemoryPlatformClock, TimeOfDayAndTicksFollowTheVirtualClock) {
+  MemoryPlatform sys;
+  sys.SetTime(18, 12, 30, 99);
+  DosTime t = sys.GetTime();
+  EXPECT_EQ(t.hours, 18);
+  EXPECT_EQ(t.minutes, 12);
+  EXPECT_EQ(t.seconds, 30);
+  EXPECT_EQ(t.hundredths, 99);
+  sys.Delay(20);  // crosses into the next second
+  EXPECT_EQ(sys.GetTime().seconds, 31);
+
+  sys.SetTime(0, 0, 10);
+  EXPECT_EQ(sys.TickCount(), 182u);
+  sys.SetTime(23, 59, 59, 99);
+  sys.Delay(20);  // past midnight
+  EXPECT_EQ(sys.GetTime().hours, 0);
+  EXPECT_LT(sys.TickCount(), 2u);
+}
+
+TEST(MemoryPlatformSpeaker, TonesAreLoggedWithTheirLength) {
+  MemoryPlatform sys;
+  sys.SpeakerOn(880);
+  sys.Delay(100);
+  sys.SpeakerOn(1320);
+  sys.Delay(50);
+  sys.SpeakerOff();
+  EXPECT_EQ(sys.Tones(), (std::vector<Tone>{{880, 100}, {1320, 50}}));
+  EXPECT_FALSE(sys.SpeakerSounding());
+}
+
+TEST(MemoryPlatformExit, TheExitCodeComesBackToTheTest) {
+  MemoryPlatform sys;
+  bool after = false;
+  EXPECT_EQ(sys.RunProgram([&] {
+    sys.Exit(0);
+    after = true;
+  }),
+            0);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(sys.Exited());
+  EXPECT_EQ(sys.RunProgram([] {}), -1);
+  EXPECT_FALSE(sys.Exited());
+}
+
+TEST(MemoryPlatformScreen, CellsReadBackAsUnicodeAndAttributes) {
+  MemoryPlatform sys;
+  EXPECT_EQ(sys.RowText(25), std::string(80, ' '));
+  sys.PokeCell(1, 1, 0xDA, 0x1F);
+  sys.PokeCell(2, 1, 0xC4, 0x1F);
+  sys.PokeCell(3, 1, 'A', 0x70);
+  EXPECT_EQ(sys.TextAt(1, 1, 3), "┌─A");
+  EXPECT_EQ(sys.AttrAt(3, 1), 0x70);
+  EXPECT_EQ(sys.VideoMemory()[4], 'A');
+  EXPECT_THROW(sys.CharAt(81, 1), std::out_of_range);
+}
+
+TEST(MemoryPlatformDrives, SizesFaultsAndDisketteChanges) {
+  MemoryPlatform sys;
+  EXPECT_EQ(sys.DiskSize(1), -1);
+  EXPECT_NE(sys.DriveParameterBlock(1), 0);
+  std::vector<uint8_t> buffer(4 * SectorBytes, 0xEE);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 4, 0, buffer.data()), dos::DiskNotReady);
+
+  std::vector<uint8_t> source = Formatted144();
+  source[SectorBytes * 2] = 0x42;
+  sys.InsertDisk(1, source);
+  EXPECT_EQ(sys.DiskSize(1), 1457664);
+  EXPECT_EQ(sys.DriveParameterBlock(1), 0);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 4, 0, buffer.data()), 0);
+  EXPECT_EQ(buffer[SectorBytes * 2], 0x42);
+
+  // A bad sector fails the transfer; the sectors before it arrive.
+  sys.SetBadSector(1, 3, false, dos::DiskBadSectors);
+  std::fill(buffer.begin(), buffer.end(), 0);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 4, 0, buffer.data()), dos::DiskBadSectors);
+  EXPECT_EQ(buffer[SectorBytes * 2], 0x42);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 1, 2880, buffer.data()), dos::DiskSectorNotFound);
+
+  sys.SetWriteProtected(1, true);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 1, 5, buffer.data()), dos::DiskWriteProtected);
+  sys.SetWriteProtected(1, false);
+  buffer[0] = 0x99;
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 1, 5, buffer.data()), 0);
+  EXPECT_EQ(sys.DiskImage(1)[5 * SectorBytes], 0x99);
+
+  // The next diskette goes in when the user confirms, not before.
+  sys.QueueDisk(1, Formatted(720, 2, 112, 2));
+  EXPECT_EQ(sys.DiskSize(1), 1457664);
+  sys.NewDisketteConfirmed(1);
+  EXPECT_EQ(sys.DiskSize(1), 362496);
+  EXPECT_EQ(sys.Confirmations(1), 1);
+  sys.NewDisketteConfirmed(1);  // nothing queued: the same diskette stays
+  EXPECT_EQ(sys.DiskSize(1), 362496);
+}
+
+TEST(MemoryPlatformDrives, DosDiskSizeOfEachFreshFormat) {
+  struct Case {
+    uint16_t sectors;
+    uint8_t perCluster;
+    uint16_t root;
+    uint16_t perFat;
+    int32_t size;
+  };
+  for (const Case& c : std::vector<Case>{{720, 2, 112, 2, 362496},
+                                         {1440, 2, 112, 3, 730112},
+                                         {2400, 1, 224, 7, 1213952},
+                                         {2880, 1, 224, 9, 1457664}}) {
+    std::vector<uint8_t> image = Formatted(c.sectors, c.perCluster, c.root, c.perFat);
+    EXPECT_EQ(DosDiskSize(image.data(), image.size()), c.size) << c.sectors;
+  }
+  std::vector<uint8_t> blank(SectorBytes, 0);
+  EXPECT_EQ(DosDiskSize(blank.data(), blank.size()), -1);
+}
+
+TEST(MemoryPlatformFiles, RecordsMoveAndShortTransfersLeaveTheirResult) {
+  MemoryPlatform sys;
+  FileHandle f = sys.FileCreate("_Temp.%_%", 1);
+  ASSERT_NE(f, 0);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  std::vector<uint8_t> data(300, 7);
+  sys.BlockWrite(f, data.data(), 300, nullptr);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  sys.FileClose(f);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  EXPECT_EQ(sys.ReadHostFile("_Temp.%_%").size(), 300u);
+
+  // Found in either case, as DOS finds it; read in 103-byte records.
+  FindResult found = sys.FindFirst("_temp.*", dos::AnyEntry);
+  EXPECT_EQ(found.error, 0);
+  EXPECT_EQ(found.size, 300);
+  f = sys.FileOpen("_TEMP.%_%", 103);
+  ASSERT_NE(f, 0);
+  std::vector<uint8_t> record(103 * 3);
+  uint16_t moved = 99;
+  sys.BlockRead(f, record.data(), 3, &moved);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  sys.BlockRead(f, record.data(), 1, nullptr);  // only 94 bytes left: not a whole record
+  EXPECT_EQ(sys.TakeIoResult(), dos::ReadPastEnd);
+  EXPECT_EQ(sys.TakeIoResult(), 0);  // taken once
+  sys.FileClose(f);
+  sys.TakeIoResult();
+
+  EXPECT_EQ(sys.FileOpen("WQ.INI", 103), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
+  EXPECT_NE(sys.FindFirst("WQ.INI", dos::AnyEntry).error, 0);
+  sys.FileClose(1234);
+  EXPECT_EQ(sys.TakeIoResult(), dos::InvalidHandle);
+}
+
+TEST(MemoryPlatformFiles, DirectoriesMatchOnlyWithTheDirectoryAttribute) {
+  MemoryPlatform sys;
+  std::filesystem::create_directory(sys.Folder() / "SUB");
+  EXPECT_EQ(sys.FindFirst("SUB", dos::AnyEntry).error, 0);
+  EXPECT_NE(sys.FindFirst("SUB", 0x07).error, 0);
+  EXPECT_EQ(sys.FileOpen("SUB", 1), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::AccessDenied);
+}
+
+TEST(DosWildcards, MatchAsADirectorySearchDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  for (const Case& c : std::vector<Case>{{"WQ.INI", "wq.ini", true},
+                                         {"*.INI", "WQ.INI", true},
+                                         {"W?.INI", "WQ.INI", true},
+                                         {"W?.INI", "W.INI", false},
+                                         {"*", "_Temp.%_%", true},
+                                         {"_Temp.%_%", "_Temp.%_%x", false},
+                                         {"*Q*", "WQ.INI", true},
+                                         {"", "a", false}}) {
+    EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tamsel
