@@ -22,4 +22,22 @@ bool MouseInArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 // Waits until no button is held, then clears the driver's release counters.
 void WaitMouseRelease();
 
+// Hides a shown mouse pointer for as long as it lives and shows it again
+// afterwards, so that the driver never saves or restores a cell that is being
+// replaced.
+class PointerHidden {
+ public:
+  PointerHidden() : wasShown_(MouseVisible) {
+    if (wasShown_) ShowMouse(false);
+  }
+  ~PointerHidden() {
+    if (wasShown_) ShowMouse(true);
+  }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+
+ private:
+  bool wasShown_;
+};
+
 }  // namespace tamsel

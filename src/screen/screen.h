@@ -73,6 +73,10 @@ bool SwapAbsolute(bool flag);
 // col 0 centres on the row, row 0 uses the middle row, attr 0 keeps attributes.
 void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text);
 void WriteCharsAt(uint8_t col, uint8_t row, std::string_view text);
+// Places text as WriteAt does at a position of 1 or more, but stores every
+// code as a character: CR and LF are drawn, not taken as line breaks. Frames
+// and fills in a character of their caller's choice are drawn with it.
+void WriteCellsAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text);
 void WriteCentred(uint8_t row, uint8_t attr, std::string_view text);
 void WriteOnMiddleRow(uint8_t col, uint8_t attr, std::string_view text);
 void WriteBetween(uint8_t left, uint8_t right, uint8_t row, uint8_t attr, std::string_view text);

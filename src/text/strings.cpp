@@ -36,6 +36,10 @@ void TextInit() {
 
 std::string RepeatChar(uint8_t n, char c) { return std::string(n, c); }
 
+CharRun::CharRun(int count, char c) : length_(static_cast<size_t>(std::clamp(count, 0, 255))) {
+  std::fill_n(buffer_.begin(), length_, c);
+}
+
 std::string FitText(char mode, std::string_view s, uint8_t width) {
   s = ShortText(s);
   if (width == 0) return {};

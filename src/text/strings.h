@@ -3,6 +3,8 @@
 // new string and leaves its argument alone.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +23,18 @@ inline constexpr char HighlightMark = '~';
 void TextInit();
 
 std::string RepeatChar(uint8_t n, char c);
+// RepeatChar without the heap, for the drawing routines: a run of count
+// copies of c (0 to 255) held on the stack.
+class CharRun {
+ public:
+  CharRun(int count, char c);
+  std::string_view View() const { return {buffer_.data(), length_}; }
+  size_t Length() const { return length_; }
+
+ private:
+  std::array<char, 255> buffer_;
+  size_t length_;
+};
 // Exactly width characters: s padded with spaces, or cut with CutMarker,
 // keeping the start in mode "L" (either case) and the end otherwise.
 std::string FitText(char mode, std::string_view s, uint8_t width);

@@ -71,9 +71,17 @@ MemoryPlatform::MemoryPlatform(DisplaySetup display)
       work_(size_t{Columns} * 25 * 2),
       folder_(MakeTempFolder()),
       files_(std::make_unique<HostFiles>(folder_)) {
-  for (size_t i = 0; i < video_.size(); i += 2) {
-    video_[i] = ' ';
-    video_[i + 1] = 0x07;
+  video_.clear();
+  FitVideo();
+}
+
+void MemoryPlatform::FitVideo() {
+  size_t cells = size_t{Columns} * display_.rows;
+  size_t had = video_.size() / 2;
+  video_.resize(cells * 2);
+  for (size_t i = had; i < cells; ++i) {
+    video_[2 * i] = ' ';
+    video_[2 * i + 1] = 0x07;
   }
 }
 
@@ -97,7 +105,7 @@ int MemoryPlatform::RunProgram(const std::function<void()>& program) {
 // ---------------- Screen read-back ----------------
 
 size_t MemoryPlatform::CellOffset(int column, int row) const {
-  if (column < 1 || column > Columns || row < 1 || row > display_.rows) {
+  if (column < 1 || column > Columns || row < 1 || size_t(row) * Columns * 2 > video_.size()) {
     throw std::out_of_range("cell outside the screen");
   }
   return (size_t(row - 1) * Columns + size_t(column - 1)) * 2;

@@ -95,6 +95,8 @@ class MemoryPlatform : public Platform {
   std::string TextAt(int column, int row, int length) const;  // UTF-8
   uint8_t CharAt(int column, int row) const;
   uint8_t AttrAt(int column, int row) const;
+  // Every cell of the screen, character and attribute, row after row.
+  const std::vector<uint8_t>& VideoCells() const { return video_; }
   // Puts a character and attribute into a cell, as something drawn earlier.
   void PokeCell(int column, int row, uint8_t character, uint8_t attr);
   int CursorColumn() const { return cursorColumn_ + 1; }  // 1-based
@@ -203,8 +205,14 @@ class MemoryPlatform : public Platform {
   uint16_t EgaInformation(uint16_t bx) override;
   uint16_t CharacterHeight() override { return display_.characterHeight; }
   void SelectBlink(bool blink) override { blink_ = blink; }
-  uint8_t TextRows() override { return display_.rows; }
-  uint8_t* VideoMemory() override { return video_.data(); }
+  uint8_t TextRows() override {
+    FitVideo();
+    return display_.rows;
+  }
+  uint8_t* VideoMemory() override {
+    FitVideo();
+    return video_.data();
+  }
   uint8_t* WorkBuffer() override { return work_.data(); }
   void WaitRetrace() override { ++retraceWaits_; }
 
@@ -259,6 +267,8 @@ class MemoryPlatform : public Platform {
   void ApplyShift(uint16_t flags);
   void CloseTone();
   size_t CellOffset(int column, int row) const;
+  // Follows a change of the row count made through Display().
+  void FitVideo();
   Drive* DriveAt(uint8_t drive);
   const Drive* DriveAt(uint8_t drive) const;
 
