@@ -201,8 +201,9 @@ class WaitMouseReleaseTest : public MouseTest, public ::testing::WithParamInterf
 
 TEST_P(WaitMouseReleaseTest, WaitsForEveryButtonThenClearsTheReleaseCounters) {
   UseMouse(GetParam());
-  // Held, then the middle one alone, then released: each reading sees one change.
-  sys.MousePress(button::Left | button::Right, 5, 5);
+  // Held on entry, then the middle one alone, then released: each wait
+  // brings one change.
+  sys.SetMouseButtons(button::Left | button::Right);
   sys.MousePress(button::Middle, 5, 5);
   sys.MouseRelease(5, 5);
   WaitMouseRelease();

@@ -179,11 +179,11 @@ void MemoryPlatform::ApplyShift(uint16_t flags) {
   shiftFlags_ = static_cast<uint16_t>((shiftFlags_ & ~0x0Fu) | (flags & 0x0Fu));
 }
 
-// Moves due events out of the script: keystrokes into the type-ahead buffer,
-// mouse events into the mouse state one at a time. A mouse event waits for
-// earlier keystrokes to be read, unless the program is waiting (time passes
-// for the user too); a keystroke waits for the mouse change before it to be
-// seen.
+// Moves due events out of the script: keystrokes into the type-ahead buffer
+// at once, mouse events into the mouse state one per wait of the program, so
+// that every reading between two waits sees the same state and each press is
+// seen by the pass that follows it. A keystroke waits until the mouse change
+// before it has been read.
 void MemoryPlatform::Pump(bool waiting) {
   while (!script_.empty()) {
     Event& e = script_.front();
@@ -207,7 +207,7 @@ void MemoryPlatform::Pump(bool waiting) {
       continue;
     }
     // Mouse event.
-    if (mouseChangePending_ || (!typeAhead_.empty() && !waiting)) return;
+    if (!waiting || mouseChangePending_) return;
     for (int b = 0; b < 3; ++b) {
       uint16_t bit = static_cast<uint16_t>(1u << b);
       bool was = (mouseButtons_ & bit) != 0;
@@ -222,6 +222,7 @@ void MemoryPlatform::Pump(bool waiting) {
     mouseChangePending_ = mouseDriver_ == MouseDriver::Present;
     script_.pop_front();
     idleWaits_ = 0;
+    if (mouseChangePending_) return;
   }
 }
 

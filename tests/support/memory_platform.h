@@ -110,8 +110,8 @@ class MemoryPlatform : public Platform {
 
   // Input script, consumed in order. A keystroke joins the type-ahead buffer
   // once every earlier event is done; a mouse event changes the mouse state
-  // once every earlier keystroke has been read, one change per mouse reading
-  // so that the program sees each press. Shift flags go with each event.
+  // when the program next waits (WaitForInput), one change per wait, so that
+  // the pass after the wait sees each press. Shift flags go with each event.
   void Key(uint8_t character, uint8_t scanCode, uint16_t flags = 0);
   void ExtendedKey(uint8_t scanCode, uint16_t flags = 0) { Key(0, scanCode, flags); }
   void Type(std::string_view text);  // ordinary keys, scan code 0

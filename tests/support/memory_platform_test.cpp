@@ -36,20 +36,30 @@ TEST(MemoryPlatformScript, KeysComeBeforeALaterClickAndEveryMouseChangeIsSeen) {
   sys.MouseReset();
   sys.Key(27, 1);
   sys.MousePress(button::Left, 10, 5, shift::Ctrl);
+  sys.Key('x', 0x2D);
   sys.MouseRelease(10, 5);
 
-  // The click waits until Esc, typed before it, has been read.
-  EXPECT_EQ(sys.MouseReadState().buttons, 0);
+  // Esc is there at once; the click waits for the program to wait.
   ASSERT_TRUE(sys.KeystrokeWaiting());
-  Keystroke esc = sys.ReadKeystroke(true);
-  EXPECT_EQ(esc.character, 27);
+  EXPECT_EQ(sys.MouseReadState().buttons, 0);
+  EXPECT_EQ(sys.ReadKeystroke(true).character, 27);
+  EXPECT_EQ(sys.MouseReadState().buttons, 0);
+  sys.WaitForInput(10);
 
-  // Press and release are both due, but each reading sees one change.
-  MouseState pressed = sys.MouseReadState();
-  EXPECT_EQ(pressed.buttons, button::Left);
-  EXPECT_EQ(pressed.x / 8 + 1, 10);
-  EXPECT_EQ(pressed.y / 8 + 1, 5);
+  // Every reading until the next wait sees the press, and the key typed
+  // after the click comes only once the click has been seen.
+  EXPECT_FALSE(sys.KeystrokeWaiting());
+  for (int reading = 0; reading < 3; ++reading) {
+    MouseState pressed = sys.MouseReadState();
+    EXPECT_EQ(pressed.buttons, button::Left);
+    EXPECT_EQ(pressed.x / 8 + 1, 10);
+    EXPECT_EQ(pressed.y / 8 + 1, 5);
+  }
   EXPECT_EQ(sys.ShiftFlags() & shift::Ctrl, shift::Ctrl);
+  EXPECT_TRUE(sys.KeystrokeWaiting());
+  EXPECT_EQ(sys.ReadKeystroke(true).character, 'x');
+
+  sys.WaitForInput(10);
   EXPECT_EQ(sys.MouseReadState().buttons, 0);
   EXPECT_EQ(sys.MouseReleaseData(0).count, 1);
   EXPECT_EQ(sys.MouseReleaseData(0).count, 0);
