@@ -27,11 +27,7 @@ class BoxesTest : public LibraryTest {
     LibraryTest::SetUp();
     Dots();
   }
-  void Dots() {
-    for (int row = 1; row <= 25; ++row) {
-      for (int col = 1; col <= 80; ++col) sys.PokeCell(col, row, '.', Back);
-    }
-  }
+  void Dots() { sys.FillScreen('.', Back); }
   // The attributes of a rectangle, row after row.
   std::vector<uint8_t> Attrs(int x1, int y1, int x2, int y2) const {
     std::vector<uint8_t> attrs;

@@ -74,11 +74,7 @@ class ComposeTest : public LibraryTest {
     ComposeBackground = background_.data();
   }
 
-  void PaintScreen() {
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) sys.PokeCell(column, row, '.', 0x02);
-    }
-  }
+  void PaintScreen() { sys.FillScreen('.', 0x02); }
 
   std::vector<uint8_t> background_;
 };

@@ -32,11 +32,7 @@ class ControlsTest : public LibraryTest {
     SetSchemeEntry(2, EmptyAttr);
     SetSchemeEntry(3, PercentAttr);
   }
-  void Dots() {
-    for (int row = 1; row <= 25; ++row) {
-      for (int col = 1; col <= 80; ++col) sys.PokeCell(col, row, '.', Back);
-    }
-  }
+  void Dots() { sys.FillScreen('.', Back); }
   bool ShowsShadowCharacters() const {
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {

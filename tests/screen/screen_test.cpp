@@ -21,11 +21,7 @@ std::string Repeat(int n, char c) { return std::string(static_cast<size_t>(std::
 class ScreenTest : public LibraryTest {
  protected:
   // Covers the screen with dots, so that every cell a write touches shows.
-  void Dots() {
-    for (int row = 1; row <= ScreenRows; ++row) {
-      for (int col = 1; col <= 80; ++col) sys.PokeCell(col, row, '.', Back);
-    }
-  }
+  void Dots() { sys.FillScreen('.', Back); }
   // Labels rows 6 to 10 of columns 11 to 30 with their row letter.
   void LabelWindowRows() {
     for (int row = 6; row <= 10; ++row) {

@@ -131,6 +131,14 @@ void MemoryPlatform::PokeCell(int column, int row, uint8_t character, uint8_t at
   video_[at + 1] = attr;
 }
 
+void MemoryPlatform::FillScreen(uint8_t character, uint8_t attr) {
+  FitVideo();
+  for (size_t i = 0; i < video_.size(); i += 2) {
+    video_[i] = character;
+    video_[i + 1] = attr;
+  }
+}
+
 // ---------------- Input script ----------------
 
 void MemoryPlatform::Key(uint8_t character, uint8_t scanCode, uint16_t flags) {

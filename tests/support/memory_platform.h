@@ -99,6 +99,8 @@ class MemoryPlatform : public Platform {
   const std::vector<uint8_t>& VideoCells() const { return video_; }
   // Puts a character and attribute into a cell, as something drawn earlier.
   void PokeCell(int column, int row, uint8_t character, uint8_t attr);
+  // Covers the whole screen with one character in one attribute.
+  void FillScreen(uint8_t character, uint8_t attr);
   int CursorColumn() const { return cursorColumn_ + 1; }  // 1-based
   int CursorRow() const { return cursorRow_ + 1; }
   uint8_t CursorStart() const { return cursorStart_; }
