@@ -1,24 +1,12 @@
 #include "support/library.h"
 
-#include "keyboard/mouse.h"
-#include "screen/scheme.h"
-#include "screen/screen.h"
-#include "system/clock.h"
-#include "system/detection.h"
-#include "system/utilities.h"
-#include "text/strings.h"
+#include "app/modules.h"
 
 namespace tamsel {
 
 void StartLibrary(MemoryPlatform& platform) {
   SetPlatform(&platform);
-  TextInit();
-  DetectionInit();
-  SchemeInit();
-  UtilitiesInit();
-  MouseInit();
-  ScreenInit();
-  ClockInit();
+  StartModules();
 }
 
 }  // namespace tamsel
