@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "keyboard/keys.h"
 #include "keyboard/mouse.h"
 #include "screen/scheme.h"
 #include "screen/screen.h"
@@ -7,6 +8,8 @@
 #include "system/detection.h"
 #include "system/utilities.h"
 #include "text/strings.h"
+#include "windows/item_lists.h"
+#include "windows/popups.h"
 
 namespace tamsel {
 
@@ -16,7 +19,10 @@ void StartModules() {
   SchemeInit();
   UtilitiesInit();
   MouseInit();
+  KeysInit();
   ScreenInit();
+  ItemListsInit();
+  PopupsInit();
   ClockInit();
 }
 
