@@ -1,0 +1,194 @@
+#include "linux/linux_system.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "system/boot_sector.h"
+
+namespace tamsel {
+
+namespace {
+
+// What a DOS program could hope for below 640K; a Linux process has more,
+// but the callers reason in these figures.
+constexpr int64_t ConventionalMemory = 640 * 1024;
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string SpecOf(const std::optional<std::string>& variable, uint8_t driveNumber) {
+  return variable ? *variable : DefaultDrivePath(driveNumber);
+}
+
+int32_t FreeMemory() {
+  long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return static_cast<int32_t>(ConventionalMemory);
+  int64_t bytes = int64_t{pages} * pageSize;
+  return static_cast<int32_t>(std::min(bytes, ConventionalMemory));
+}
+
+}  // namespace
+
+DriveSetup DriveSetup::FromEnvironment() {
+  return {Variable("TAMSEL_DRIVE_A"), Variable("TAMSEL_DRIVE_B")};
+}
+
+std::string DefaultDrivePath(uint8_t driveNumber) {
+  return driveNumber == 2 ? "/dev/fd1" : "/dev/fd0";
+}
+
+std::string DriveSetupProblem(char driveLetter) {
+  return DriveSetupProblem(driveLetter, DriveSetup::FromEnvironment());
+}
+
+std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup) {
+  char letter = driveLetter >= 'a' && driveLetter <= 'z'
+                    ? static_cast<char>(driveLetter - 'a' + 'A')
+                    : driveLetter;
+  if (letter != 'A' && letter != 'B') return {};
+  uint8_t number = letter == 'A' ? 1 : 2;
+  const std::optional<std::string>& variable = number == 1 ? setup.driveA : setup.driveB;
+  std::string device = DefaultDrivePath(number);
+  if (variable || Exists(device)) return {};
+  std::string name = std::string("TAMSEL_DRIVE_") + letter;
+  return std::string("tamsel: drive ") + letter + ": cannot be used: " + name +
+         " is not set and " + device + " does not exist.\n" + "Set " + name +
+         " to a floppy drive's device or to a diskette image file, for example\n" + "  " +
+         name + "=/dev/sdb            (a USB floppy drive)\n" + "  " + name +
+         "=master.img:blank.img (images given one after another, at each \"Insert\" prompt)\n";
+}
+
+LinuxSystem::LinuxSystem()
+    : LinuxSystem(DriveSetup::FromEnvironment(), std::filesystem::current_path()) {}
+
+LinuxSystem::LinuxSystem(const DriveSetup& setup, std::filesystem::path folder)
+    : driveA_(SpecOf(setup.driveA, 1)),
+      driveB_(SpecOf(setup.driveB, 2)),
+      twoDrives_(setup.driveB.has_value() || Exists(DefaultDrivePath(2))),
+      files_(std::move(folder)) {}
+
+DriveBacking* LinuxSystem::Backing(uint8_t drive) {
+  if (drive == 1) return &driveA_;
+  if (drive == 2) return twoDrives_ ? &driveB_ : &driveA_;
+  return nullptr;
+}
+
+// ---------------- Disks ----------------
+
+uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
+                                       uint8_t* buffer) {
+  DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
+  if (backing == nullptr) return 0x0101;  // unknown unit
+  return backing->Read(count, first, buffer);
+}
+
+uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                                        const uint8_t* buffer) {
+  DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
+  if (backing == nullptr) return 0x0101;
+  return backing->Write(count, first, buffer);
+}
+
+std::optional<std::array<uint8_t, SectorBytes>> LinuxSystem::BootSector(uint8_t drive) {
+  DriveBacking* backing = Backing(drive);
+  if (backing == nullptr) return std::nullopt;
+  std::array<uint8_t, SectorBytes> sector{};
+  if (backing->Read(1, 0, sector.data()) != 0) return std::nullopt;
+  return sector;
+}
+
+int32_t LinuxSystem::DiskSize(uint8_t drive) {
+  auto sector = BootSector(drive);
+  return sector ? DosDiskSize(sector->data(), sector->size()) : -1;
+}
+
+uint8_t LinuxSystem::DriveParameterBlock(uint8_t drive) {
+  auto sector = BootSector(drive);
+  return sector ? DosDriveParameterBlock(sector->data(), sector->size()) : 0xFF;
+}
+
+void LinuxSystem::NewDisketteConfirmed(uint8_t drive) {
+  if (DriveBacking* backing = Backing(drive)) backing->NewDiskette();
+}
+
+// ---------------- Files ----------------
+
+FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) {
+  uint8_t drive = 0;
+  if (auto mask = DriveSearchMask(pattern, &drive)) {
+    DriveBacking* backing = Backing(drive);
+    if (backing == nullptr) return {dos::PathNotFound, 0};
+    return FindOnDiskette(
+        [backing](uint16_t first, uint16_t count, uint8_t* buffer) {
+          return backing->Read(count, first, buffer);
+        },
+        *mask, attributes);
+  }
+  return files_.FindFirst(pattern, attributes);
+}
+
+FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize) {
+  return files_.Create(name, recordSize);
+}
+
+FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize) {
+  return files_.Open(name, recordSize);
+}
+
+void LinuxSystem::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
+  files_.BlockRead(file, buffer, records, moved);
+}
+
+void LinuxSystem::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                             uint16_t* moved) {
+  files_.BlockWrite(file, buffer, records, moved);
+}
+
+void LinuxSystem::FileClose(FileHandle file) { files_.Close(file); }
+
+uint16_t LinuxSystem::TakeIoResult() { return files_.TakeIoResult(); }
+
+// ---------------- Memory, clock, machine ----------------
+
+int32_t LinuxSystem::MaxAvail() { return FreeMemory(); }
+
+int32_t LinuxSystem::MemAvail() { return FreeMemory(); }
+
+DosTime LinuxSystem::GetTime() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  time_t seconds = now.tv_sec;
+  ::localtime_r(&seconds, &local);
+  DosTime t;
+  t.hours = static_cast<uint8_t>(local.tm_hour);
+  t.minutes = static_cast<uint8_t>(local.tm_min);
+  t.seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));  // a leap second
+  t.hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
+  return t;
+}
+
+uint16_t LinuxSystem::EquipmentList() {
+  // Bit 0: floppy drives present; bits 4-5 = 10b: 80x25 colour at start-up;
+  // bits 6-7: floppy drives minus one.
+  return static_cast<uint16_t>(0x0021 | (twoDrives_ ? 0x0040 : 0));
+}
+
+std::array<uint8_t, 8> LinuxSystem::RomBiosDate() {
+  return {'0', '6', '/', '1', '0', '/', '9', '2'};
+}
+
+}  // namespace tamsel

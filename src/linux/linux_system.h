@@ -1,0 +1,91 @@
+// The DOS services of the platform layer on Linux: drives A: and B: stand on
+// block devices or image files named by TAMSEL_DRIVE_A and TAMSEL_DRIVE_B,
+// files live in the current directory, the clock is the local time. The
+// terminal, keyboard, mouse, speaker and exit are left to the class that
+// completes this one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "linux/drives.h"
+#include "system/boot_sector.h"
+#include "system/host_files.h"
+#include "system/platform.h"
+
+namespace tamsel {
+
+// What stands in for each drive. An unset variable is std::nullopt.
+struct DriveSetup {
+  std::optional<std::string> driveA;
+  std::optional<std::string> driveB;
+
+  // TAMSEL_DRIVE_A and TAMSEL_DRIVE_B from the environment.
+  static DriveSetup FromEnvironment();
+};
+
+// The default device of a drive whose variable is unset: /dev/fd0 for A:
+// (driveNumber 1), /dev/fd1 for B: (2).
+std::string DefaultDrivePath(uint8_t driveNumber);
+
+// Whether the drive with this letter can be used, asked before the screen
+// starts: an empty text when it can (or when the letter is not A or B, which
+// the command line handles), else the message to print on standard error,
+// telling how to set the variable.
+std::string DriveSetupProblem(char driveLetter);
+std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
+
+class LinuxSystem : public Platform {
+ public:
+  // Drives from the environment, files in the current directory.
+  LinuxSystem();
+  LinuxSystem(const DriveSetup& setup, std::filesystem::path folder);
+
+  uint16_t AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
+                            uint8_t* buffer) override;
+  uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                             const uint8_t* buffer) override;
+  int32_t DiskSize(uint8_t drive) override;
+  uint8_t DriveParameterBlock(uint8_t drive) override;
+  void NewDisketteConfirmed(uint8_t drive) override;
+
+  FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize) override;
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
+  void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                  uint16_t* moved) override;
+  void FileClose(FileHandle file) override;
+  uint16_t TakeIoResult() override;
+
+  int32_t MaxAvail() override;
+  int32_t MemAvail() override;
+  DosTime GetTime() override;
+
+  uint16_t EquipmentList() override;
+  uint8_t SingleFloppyDrive() override { return singleFloppy_; }
+  void SetSingleFloppyDrive(uint8_t drive) override { singleFloppy_ = drive; }
+  uint8_t RomModelByte() override { return 0xFC; }  // an AT
+  std::array<uint8_t, 8> RomBiosDate() override;
+
+  // The backing that drive 1 = A or 2 = B stands on; with one drive B: is
+  // the same drive as A:. Null for other numbers.
+  DriveBacking* Backing(uint8_t drive);
+  bool TwoDrives() const { return twoDrives_; }
+
+ private:
+  // The first sector of the diskette in the drive (1 = A), or nothing.
+  std::optional<std::array<uint8_t, SectorBytes>> BootSector(uint8_t drive);
+
+  DriveBacking driveA_;
+  DriveBacking driveB_;
+  bool twoDrives_;
+  uint8_t singleFloppy_ = 0;
+  HostFiles files_;
+};
+
+}  // namespace tamsel
