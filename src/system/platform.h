@@ -75,6 +75,10 @@ struct MouseButtonData {
   uint16_t y = 0;
 };
 
+// Called when the program is asked from outside to end (a termination or
+// hang-up signal on Linux); it ends the program and does not return.
+using TerminationHandler = void (*)();
+
 // An open file of the DOS file services; 0 is no file.
 using FileHandle = uint16_t;
 
@@ -211,6 +215,10 @@ class Platform {
 
   // --- Ends the program with the exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
+  // Registers the program's way out for a request to end from outside. The
+  // platform calls it at its next poll for input (key waiting, wait for
+  // input, keystroke read); without one such a request ends with Exit(0).
+  virtual void SetTerminationHandler(TerminationHandler handler) = 0;
 };
 
 // The platform in use. Set once before the modules start.

@@ -243,6 +243,9 @@ class MemoryPlatform : public Platform {
   void Delay(uint16_t milliseconds) override;
 
   [[noreturn]] void Exit(int code) override;
+  void SetTerminationHandler(TerminationHandler handler) override { termination_ = handler; }
+  // The handler the program registered for a request to end from outside.
+  TerminationHandler Termination() const { return termination_; }
 
  private:
   enum class EventKind { Key, Mouse, Pause };
@@ -324,6 +327,7 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<HostFiles> files_;
 
   std::optional<int> exitCode_;
+  TerminationHandler termination_ = nullptr;
 };
 
 }  // namespace tamsel
