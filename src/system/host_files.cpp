@@ -22,21 +22,36 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-uint16_t DosErrorOf(int error) {
+constexpr uint16_t NotEnoughMemory = 8;  // DOS error 8
+
+// The DOS I/O result of an operating-system error; `fallback` for errors
+// that DOS has no closer code for.
+uint16_t DosErrorOf(int error, uint16_t fallback = dos::AccessDenied) {
   switch (error) {
     case ENOENT:
       return dos::FileNotFound;
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
       return dos::PathNotFound;
     case EMFILE:
     case ENFILE:
       return dos::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return dos::AccessDenied;
     case EBADF:
       return dos::InvalidHandle;
+    case ENOMEM:
+      return NotEnoughMemory;
     default:
-      return dos::AccessDenied;
+      return fallback;
   }
 }
+
+// A full disk shortens a write, as on DOS; it is not a failure of its own.
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // DOS names may use backslashes.
 std::string HostName(std::string_view name) {
@@ -51,7 +66,11 @@ constexpr uint8_t DirectoryAttribute = 0x10;
 
 }  // namespace
 
-bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+namespace {
+
+// One part of a name, name or extension: "*" any run of characters, "?" any
+// one character or nothing at the end, letters in either case.
+bool MatchPart(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
@@ -67,8 +86,21 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t patternDot = pattern.rfind('.');
+  if (patternDot == std::string_view::npos) return MatchPart(pattern, name);
+  size_t nameDot = name.rfind('.');
+  std::string_view nameBase = nameDot == std::string_view::npos ? name : name.substr(0, nameDot);
+  std::string_view nameExtension =
+      nameDot == std::string_view::npos ? std::string_view() : name.substr(nameDot + 1);
+  return MatchPart(pattern.substr(0, patternDot), nameBase) &&
+         MatchPart(pattern.substr(patternDot + 1), nameExtension);
 }
 
 HostFiles::HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -161,11 +193,13 @@ void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, ui
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
   bool failed = false;
+  int error = 0;
   while (done < wanted) {
     ssize_t n = ::read(open->fd, buffer + done, wanted - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed = n < 0;
+      error = errno;
       break;
     }
     done += static_cast<size_t>(n);
@@ -177,7 +211,11 @@ void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, ui
     ::lseek(open->fd, -static_cast<off_t>(done % open->recordSize), SEEK_CUR);
   }
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
-  ioResult_ = (failed || (moved == nullptr && whole < records)) ? dos::ReadPastEnd : 0;
+  if (failed) {
+    ioResult_ = DosErrorOf(error, dos::ReadPastEnd);
+  } else {
+    ioResult_ = moved == nullptr && whole < records ? dos::ReadPastEnd : 0;
+  }
 }
 
 void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
@@ -190,15 +228,21 @@ void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t reco
   }
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
+  int error = 0;
   while (done < wanted) {
     ssize_t n = ::write(open->fd, buffer + done, wanted - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !DiskFull(errno)) error = errno;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
   size_t whole = done / open->recordSize;
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
-  ioResult_ = (moved == nullptr && whole < records) ? dos::WriteFailed : 0;
+  if (error != 0) {
+    ioResult_ = DosErrorOf(error, dos::WriteFailed);
+  } else {
+    ioResult_ = moved == nullptr && whole < records ? dos::WriteFailed : 0;
+  }
 }
 
 void HostFiles::Close(FileHandle file) {

@@ -13,8 +13,12 @@
 
 namespace tamsel {
 
-// DOS wildcard match of a file name: "*" any run of characters, "?" any one
-// character, letters in either case.
+// DOS wildcard match of a file name, letters in either case. With a "." in
+// the pattern, name and extension (after the name's last ".") are matched
+// apart, so "*.*" also finds a name without an extension. In each part "*"
+// is any run of characters and "?" any one character, or nothing at the end
+// of the part ("WQ?.INI" finds WQ.INI). A pattern without a "." is matched
+// against the whole name.
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 class HostFiles {

@@ -511,15 +511,25 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return 0x0101;  // unknown unit
   if (!d->present) return dos::DiskNotReady;
+  // As the real drives do: a failed transfer is read again sector by sector,
+  // so every readable sector arrives and only the failed ones are zeros.
+  uint16_t firstError = 0;
   for (uint32_t s = first; s < uint32_t{first} + count; ++s) {
-    if ((s + 1) * SectorBytes > d->image.size()) return dos::DiskSectorNotFound;
-    if (auto bad = d->badReads.find(static_cast<uint16_t>(s)); bad != d->badReads.end()) {
-      return bad->second;
+    uint8_t* target = buffer + size_t(s - first) * SectorBytes;
+    uint16_t error = 0;
+    if ((s + 1) * SectorBytes > d->image.size()) {
+      error = dos::DiskSectorNotFound;
+    } else if (auto bad = d->badReads.find(static_cast<uint16_t>(s)); bad != d->badReads.end()) {
+      error = bad->second;
     }
-    std::memcpy(buffer + size_t(s - first) * SectorBytes, d->image.data() + size_t(s) * SectorBytes,
-                SectorBytes);
+    if (error != 0) {
+      std::memset(target, 0, SectorBytes);
+      if (firstError == 0) firstError = error;
+      continue;
+    }
+    std::memcpy(target, d->image.data() + size_t(s) * SectorBytes, SectorBytes);
   }
-  return 0;
+  return firstError;
 }
 
 uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
@@ -572,6 +582,16 @@ std::vector<uint8_t> MemoryPlatform::ReadHostFile(const std::string& name) const
 }
 
 FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attributes) {
+  uint8_t drive = 0;
+  if (auto mask = DriveSearchMask(pattern, &drive)) {
+    if (DriveAt(drive) == nullptr) return {dos::PathNotFound, 0};
+    uint8_t unit = static_cast<uint8_t>(drive - 1);
+    return FindOnDiskette(
+        [this, unit](uint16_t first, uint16_t count, uint8_t* buffer) {
+          return AbsoluteDiskRead(unit, count, first, buffer);
+        },
+        *mask, attributes);
+  }
   return files_->FindFirst(pattern, attributes);
 }
 

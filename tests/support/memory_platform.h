@@ -1,7 +1,8 @@
 // An in-memory platform for the tests: video memory a test reads back, a
 // script of keystrokes and mouse events, a virtual clock that advances while
-// the program waits, drives holding in-memory images with faults, real files
-// in a temporary folder, a settable free-memory figure and an exit that hands
+// the program waits, drives holding in-memory images with faults (a failed
+// read still delivers every readable sector) and a searchable root
+// directory, real files in a temporary folder, a settable free-memory figure and an exit that hands
 // the code back to the test.
 #pragma once
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "system/boot_sector.h"
@@ -29,6 +31,15 @@ std::vector<uint8_t> Formatted(uint16_t sectors, uint8_t perCluster, uint16_t ro
 }
 
 std::vector<uint8_t> Formatted144() { return Formatted(2880, 1, 224, 9); }
+
+// Puts an entry into the root directory of a 1.44M image (sector 19 on).
+void PutRootEntry(std::vector<uint8_t>& image, int index, std::string_view name11, uint8_t attr,
+                  uint32_t size) {
+  uint8_t* entry = image.data() + 19 * SectorBytes + index * 32;
+  std::copy(name11.begin(), name11.end(), entry);
+  entry[11] = attr;
+  for (int i = 0; i < 4; ++i) entry[28 + i] = static_cast<uint8_t>(size >> (8 * i));
+}
 
 TEST(MemoryPlatformScript, KeysComeBeforeALaterClickAndEveryMouseChangeIsSeen) {
   MemoryPlatform sys;
@@ -206,6 +217,57 @@ TEST(MemoryPlatformDrives, SizesFaultsAndDisketteChanges) {
   EXPECT_EQ(sys.DiskSize(1), 362496);
 }
 
+TEST(MemoryPlatformDrives, FailedReadsKeepEveryReadableSector) {
+  MemoryPlatform sys;
+  std::vector<uint8_t> image = Formatted144();
+  for (uint16_t s = 10; s < 16; ++s) image[size_t{s} * SectorBytes + 7] = static_cast<uint8_t>(s);
+  sys.InsertDisk(1, image);
+  sys.SetBadSector(1, 11, false, dos::DiskBadSectors);
+  sys.SetBadSector(1, 13, false, dos::DiskCrcError);
+  std::vector<uint8_t> buffer(6 * SectorBytes, 0xEE);
+  // The first failure is reported; the buffer holds zeros exactly there.
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 6, 10, buffer.data()), dos::DiskBadSectors);
+  for (uint16_t s = 10; s < 16; ++s) {
+    const uint8_t* sector = buffer.data() + size_t(s - 10) * SectorBytes;
+    bool bad = s == 11 || s == 13;
+    EXPECT_EQ(sector[7], bad ? 0 : s) << s;
+    EXPECT_EQ(std::count(sector, sector + SectorBytes, 0), bad ? SectorBytes : SectorBytes - 1) << s;
+  }
+  // A range running past the end of the diskette: the sectors before it arrive.
+  std::fill(buffer.begin(), buffer.end(), 0xEE);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 2, 2879, buffer.data()), dos::DiskSectorNotFound);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + SectorBytes, 0), SectorBytes);
+  EXPECT_EQ(std::count(buffer.begin() + SectorBytes, buffer.begin() + 2 * SectorBytes, 0),
+            SectorBytes);
+  EXPECT_EQ(buffer[2 * SectorBytes], 0xEE);  // nothing beyond the asked range
+}
+
+TEST(MemoryPlatformDrives, FindFirstSearchesTheDiskettesRootDirectory) {
+  MemoryPlatform sys;
+  EXPECT_NE(sys.FindFirst("A:\\*.*", dos::AnyFileNoLabel).error, 0);  // empty drive
+
+  std::vector<uint8_t> labelled = Formatted144();
+  PutRootEntry(labelled, 0, "MYDISK     ", 0x08, 0);
+  sys.InsertDisk(1, labelled);
+  EXPECT_NE(sys.FindFirst("A:\\*.*", dos::AnyFileNoLabel).error, 0);
+  EXPECT_EQ(sys.FindFirst("A:\\*.*", dos::AnyEntry).error, 0);
+
+  std::vector<uint8_t> withFile = labelled;
+  PutRootEntry(withFile, 1, "README     ", 0x20, 1234);
+  sys.InsertDisk(2, withFile);
+  FindResult found = sys.FindFirst("b:\\*.*", dos::AnyFileNoLabel);
+  EXPECT_EQ(found.error, 0);
+  EXPECT_EQ(found.size, 1234);
+  // The drive's root is searched, not the current directory, and back.
+  sys.WriteHostFile("README", {1, 2, 3});
+  EXPECT_EQ(sys.FindFirst("README", dos::AnyFileNoLabel).size, 3);
+
+  // A damaged parameter block finds nothing.
+  withFile[13] = 3;  // sectors per cluster not a power of two
+  sys.InsertDisk(2, withFile);
+  EXPECT_NE(sys.FindFirst("B:\\*.*", dos::AnyFileNoLabel).error, 0);
+}
+
 TEST(MemoryPlatformDrives, DosDiskSizeOfEachFreshFormat) {
   struct Case {
     uint16_t sectors;
@@ -279,7 +341,18 @@ TEST(DosWildcards, MatchAsADirectorySearchDoes) {
   for (const Case& c : std::vector<Case>{{"WQ.INI", "wq.ini", true},
                                          {"*.INI", "WQ.INI", true},
                                          {"W?.INI", "WQ.INI", true},
-                                         {"W?.INI", "W.INI", false},
+                                         {"W?.INI", "W.INI", true},
+                                         {"W?.INI", "WQX.INI", false},
+                                         {"WQ?.INI", "WQ.INI", true},
+                                         {"W?Q.INI", "WQ.INI", false},
+                                         {"*.*", "README", true},
+                                         {"*.*", "archive.tar.gz", true},
+                                         {"*.GZ", "archive.tar.gz", true},
+                                         {"*.TAR", "archive.tar.gz", false},
+                                         {"*.", "README", true},
+                                         {"*.", "WQ.INI", false},
+                                         {"*.I?", "WQ.I", true},
+                                         {"WQ", "WQ.INI", false},
                                          {"*", "_Temp.%_%", true},
                                          {"_Temp.%_%", "_Temp.%_%x", false},
                                          {"*Q*", "WQ.INI", true},
