@@ -1,0 +1,93 @@
+#include "app/media.h"
+
+#include "app/state.h"
+#include "screen/boxes.h"
+#include "screen/compose.h"
+#include "screen/screen.h"
+#include "system/platform.h"
+#include "system/utilities.h"
+
+namespace tamsel {
+
+namespace {
+
+struct MediaRow {
+  uint8_t type;
+  int32_t imageSize;  // a whole image, as the swap file holds it
+  int32_t diskSize;   // what DOS reports for a freshly formatted diskette
+  int32_t otherDiskSize;  // a second DOS size of the same diskette, 0 if none
+  uint16_t sectors;
+  const char* reading;
+  const char* writing;
+};
+
+// In the order in which the sizes are compared. A 2.88M diskette formatted by
+// DOS has 2863 clusters of 1024 bytes and reports 2931712 bytes; 2915328 is
+// kept as well, so that a target that reports it is accepted as before.
+constexpr MediaRow Rows[] = {
+    {media::K360, 368640, 362496, 0, 720, "Copying 360K diskette to swap file",
+     "Copying swap file to 360K diskette"},
+    {media::K720, 737280, 730112, 0, 1440, "Copying 720K diskette to swap file",
+     "Copying swap file to 720K diskette"},
+    {media::M12, 1228800, 1213952, 0, 2400, "Copying 1.2M diskette to swap file",
+     "Copying swap file to 1.2M diskette"},
+    {media::M144, 1474560, 1457664, 0, 2880, "Copying 1.44M diskette to swap file",
+     "Copying swap file to 1.44M diskette"},
+    {media::M288, 2949120, 2931712, 2915328, 5760, "Copying 2.88M diskette to swap file",
+     "Copying swap file to 2.88M diskette"},
+};
+
+const MediaRow* RowOf(uint8_t type) {
+  for (const MediaRow& row : Rows) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ClassifyMediaSize(int32_t size) {
+  for (const MediaRow& row : Rows) {
+    if (size == row.imageSize || size == row.diskSize ||
+        (row.otherDiskSize != 0 && size == row.otherDiskSize)) {
+      MediaType = row.type;
+      TargetDiskSize = row.diskSize;
+      return;
+    }
+  }
+  // Any size that is none of the known ones is a diskette this program cannot
+  // copy: reading it as the previous type would only fail every target.
+  MediaType = media::Unsupported;
+}
+
+void ClassifyMedia(uint8_t source) {
+  int32_t size = -1;
+  if (source == FromSwapFile) {
+    size = FileSizeOf(SwapFileName);
+  } else if (source == FromDrive) {
+    size = Sys().DiskSize(static_cast<uint8_t>(DriveNumber));
+    LastDiskSize = size;
+  }
+  ClassifyMediaSize(size);
+}
+
+uint16_t SectorsOfType(uint8_t type) {
+  const MediaRow* row = RowOf(type);
+  return row == nullptr ? 0 : row->sectors;
+}
+
+void DrawCopyBox() {
+  DrawBox(7, 5, 73, 16, Settings->BoxColour(), 4);
+  DrawShadow(7, 5, 73, 16);
+  DrawFrame3D(10, 8, 70, 10, Settings->PanelColour(), Settings->BoxColour(), 1);
+  DrawFrame3D(10, 12, 70, 14, Settings->PanelColour(), Settings->BoxColour(), 1);
+  ChunkSectors = SectorsPerChunk;
+  if (const MediaRow* row = RowOf(MediaType)) {
+    WriteCentred(7, Settings->TitleColour(), row->reading);
+    WriteCentred(11, Settings->TitleColour(), row->writing);
+    TotalSectors = row->sectors;
+  }
+  RefreshScreen();
+}
+
+}  // namespace tamsel

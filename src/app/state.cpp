@@ -1,0 +1,68 @@
+#include "app/state.h"
+
+namespace tamsel {
+
+SettingsRecord* Settings = nullptr;
+bool SoundOn = true;
+bool OverwriteCheck = true;
+bool BlinkSwitched = false;
+bool SwapFileOpen = false;
+FileHandle SwapFile = 0;
+char DriveLetter = 0;
+int16_t DriveNumber = 0;
+int16_t CopiesRequested = 0;
+int16_t ErrorCode = 0;
+int16_t DialogResult = 0;
+uint8_t MediaType = 0;
+int32_t TargetDiskSize = 0;
+int32_t LastDiskSize = 0;
+uint16_t ChunkSectors = 0;
+uint16_t TotalSectors = 0;
+uint16_t CurrentSector = 0;
+std::array<uint8_t, CopyBufferSize> CopyBuffer{};
+int32_t WriteStart = 0;
+int32_t WriteEnd = 0;
+int32_t WriteSeconds = 0;
+int32_t DisksPerHour = 0;
+uint8_t CopiesLeft = 0;
+uint8_t CopiesAtStart = 0;
+uint8_t ExtraCopies = 0;
+std::vector<std::string> CommandLine;
+
+std::string ParamStr(size_t n) {
+  return n >= 1 && n <= CommandLine.size() ? CommandLine[n - 1] : std::string();
+}
+
+void ResetState() {
+  // A record left over from an earlier run in the same process (a test that
+  // ended without the shutdown) is given back first.
+  delete Settings;
+  Settings = nullptr;
+  SoundOn = true;
+  OverwriteCheck = true;
+  BlinkSwitched = false;
+  SwapFileOpen = false;
+  SwapFile = 0;
+  DriveLetter = 0;
+  DriveNumber = 0;
+  CopiesRequested = 0;
+  ErrorCode = 0;
+  DialogResult = 0;
+  MediaType = 0;
+  TargetDiskSize = 0;
+  LastDiskSize = 0;
+  ChunkSectors = 0;
+  TotalSectors = 0;
+  CurrentSector = 0;
+  CopyBuffer.fill(0);
+  WriteStart = 0;
+  WriteEnd = 0;
+  WriteSeconds = 0;
+  DisksPerHour = 0;
+  CopiesLeft = 0;
+  CopiesAtStart = 0;
+  ExtraCopies = 0;
+  CommandLine.clear();
+}
+
+}  // namespace tamsel

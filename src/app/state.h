@@ -1,0 +1,102 @@
+// The duplicator's state: one set of module-level variables that start-up,
+// the settings, the media classification, the copy engine and the dialogs
+// read and write.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "system/platform.h"
+
+namespace tamsel {
+
+// Offsets of the colour words in the settings record of WQ.INI.
+namespace settings {
+inline constexpr size_t RecordSize = 103;
+inline constexpr size_t Panel = 0;
+inline constexpr size_t Box = 2;
+inline constexpr size_t Accent = 4;
+inline constexpr size_t Highlight = 6;
+inline constexpr size_t Title = 8;
+inline constexpr size_t Select = 10;
+inline constexpr size_t Back = 12;
+}  // namespace settings
+
+// The parent program's settings record, 103 bytes as the file holds it. Each
+// colour is a little-endian word whose low byte is the screen attribute; the
+// bytes from offset 14 on belong to the parent and are kept unchanged.
+struct SettingsRecord {
+  std::array<uint8_t, settings::RecordSize> bytes{};
+
+  uint16_t Word(size_t offset) const {
+    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  }
+  void SetWord(size_t offset, uint16_t value) {
+    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  uint8_t PanelColour() const { return bytes[settings::Panel]; }
+  uint8_t BoxColour() const { return bytes[settings::Box]; }
+  uint8_t AccentColour() const { return bytes[settings::Accent]; }
+  uint8_t HighlightColour() const { return bytes[settings::Highlight]; }
+  uint8_t TitleColour() const { return bytes[settings::Title]; }
+  uint8_t SelectColour() const { return bytes[settings::Select]; }
+  uint8_t BackColour() const { return bytes[settings::Back]; }
+};
+static_assert(sizeof(SettingsRecord) == settings::RecordSize);
+
+inline constexpr const char* SwapFileName = "_Temp.%_%";
+inline constexpr const char* SettingsFileName = "WQ.INI";
+inline constexpr uint16_t SectorSize = 512;
+inline constexpr uint16_t SectorsPerChunk = 120;
+inline constexpr size_t CopyBufferSize = size_t{SectorsPerChunk} * SectorSize;  // 61440
+
+// Media type codes.
+namespace media {
+inline constexpr uint8_t K360 = 0;
+inline constexpr uint8_t M12 = 1;
+inline constexpr uint8_t K720 = 2;
+inline constexpr uint8_t M144 = 3;
+inline constexpr uint8_t M288 = 4;
+inline constexpr uint8_t Unsupported = 5;
+}  // namespace media
+
+extern SettingsRecord* Settings;
+extern bool SoundOn;
+extern bool OverwriteCheck;
+extern bool BlinkSwitched;
+extern bool SwapFileOpen;
+extern FileHandle SwapFile;
+extern char DriveLetter;
+extern int16_t DriveNumber;
+extern int16_t CopiesRequested;
+extern int16_t ErrorCode;
+extern int16_t DialogResult;
+extern uint8_t MediaType;
+extern int32_t TargetDiskSize;
+extern int32_t LastDiskSize;
+extern uint16_t ChunkSectors;
+extern uint16_t TotalSectors;
+extern uint16_t CurrentSector;
+extern std::array<uint8_t, CopyBufferSize> CopyBuffer;
+extern int32_t WriteStart;
+extern int32_t WriteEnd;
+extern int32_t WriteSeconds;
+extern int32_t DisksPerHour;
+extern uint8_t CopiesLeft;
+extern uint8_t CopiesAtStart;
+extern uint8_t ExtraCopies;
+
+// The command-line parameters, without the program's name.
+extern std::vector<std::string> CommandLine;
+
+// The n-th command-line parameter (1 = first), empty when there is none.
+std::string ParamStr(size_t n);
+
+// Puts every variable back to the value it has when the program is loaded.
+void ResetState();
+
+}  // namespace tamsel
