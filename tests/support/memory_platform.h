@@ -2,8 +2,8 @@
 // script of keystrokes and mouse events, a virtual clock that advances while
 // the program waits, drives holding in-memory images with faults (a failed
 // read still delivers every readable sector) and a searchable root
-// directory, real files in a temporary folder, a settable free-memory figure and an exit that hands
-// the code back to the test.
+// directory, real files in a temporary folder, a settable free-memory
+// figure and an exit that hands the code back to the test.
 #pragma once
 
 #include <cstdint>
