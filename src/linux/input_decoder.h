@@ -1,0 +1,76 @@
+// Turns the bytes a terminal sends into BIOS keystrokes and mouse reports.
+// The terminal is in raw mode: control keys arrive as their bytes, special
+// keys as xterm escape sequences (CSI and SS3 forms, with the xterm modifier
+// parameter), the mouse as SGR reports. A lone Esc is told from the start of
+// a sequence by time: when nothing completes the sequence within
+// EscapeTimeoutMs, what has arrived stands for itself (Esc, or Alt with the
+// following key).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "system/platform.h"
+
+namespace tamsel {
+
+// Shift-state bits as the BIOS keeps them at 40:17h.
+namespace shiftbits {
+inline constexpr uint16_t LeftShift = 0x02;
+inline constexpr uint16_t Ctrl = 0x04;
+inline constexpr uint16_t Alt = 0x08;
+}  // namespace shiftbits
+
+// Mouse buttons as the driver numbers them in its state word.
+namespace mousebits {
+inline constexpr uint16_t Left = 0x01;
+inline constexpr uint16_t Right = 0x02;
+inline constexpr uint16_t Middle = 0x04;
+}  // namespace mousebits
+
+struct InputEvent {
+  enum class Kind { Key, Mouse };
+  Kind kind = Kind::Key;
+  Keystroke key;       // for a key
+  uint16_t flags = 0;  // shift-state bits held with the key or mouse report
+  uint16_t buttons = 0;  // for a mouse report: the buttons held after it
+  int column = 1;        // 1-based cell of the mouse report
+  int row = 1;
+};
+
+class InputDecoder {
+ public:
+  static constexpr uint32_t EscapeTimeoutMs = 30;
+
+  // Adds bytes received at the time `nowMs` (any monotonic millisecond clock).
+  void Feed(std::string_view bytes, uint64_t nowMs);
+  // Takes the next complete event; an unfinished escape sequence is settled
+  // once EscapeTimeoutMs have passed since its last byte.
+  bool Next(InputEvent& event, uint64_t nowMs);
+  // Milliseconds until an unfinished sequence is settled; -1 when none waits.
+  int MillisecondsToSettle(uint64_t nowMs) const;
+  // Forgets everything received and not yet taken.
+  void Clear();
+  // The buttons that the reports so far leave held.
+  uint16_t Buttons() const { return buttons_; }
+
+ private:
+  enum class Parse { Done, Incomplete, Invalid };
+  Parse ParseOne(size_t& used, InputEvent& event, bool settle);
+  Parse ParseEscape(size_t& used, InputEvent& event, bool settle);
+  Parse ParseCsi(size_t start, size_t& used, InputEvent& event);
+  Parse ParseSs3(size_t start, size_t& used, InputEvent& event);
+  Parse ParseUtf8(size_t& used, InputEvent& event, bool settle);
+
+  std::string pending_;
+  uint64_t lastByteMs_ = 0;
+  uint16_t buttons_ = 0;
+};
+
+// The keystroke (character byte and scan code) and shift bits of one byte
+// typed without Alt; false for bytes that no key sends.
+bool KeystrokeOfByte(uint8_t byte, Keystroke& key, uint16_t& flags);
+
+}  // namespace tamsel

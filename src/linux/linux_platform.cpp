@@ -1,0 +1,629 @@
+#include "linux/linux_platform.h"
+
+// ncursesw needs the wide-character interface before its header.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+// term.h names every terminal capability as a macro; these clash with ours.
+#undef columns
+#undef lines
+#undef buttons
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "linux/terminal_colours.h"
+#include "system/cp437.h"
+
+namespace tamsel {
+
+namespace {
+
+constexpr uint64_t DayMs = 24ull * 3600 * 1000;
+constexpr uint8_t CursorOff = 0x20;
+constexpr size_t TypeAheadLimit = 256;
+constexpr long SpeakerClock = 1193180;  // the PC timer's input clock, Hz
+
+// Mouse reporting: button-event tracking (presses, releases, drags with a
+// button held) in the SGR form.
+constexpr char MouseOn[] = "\033[?1002h\033[?1006h";
+constexpr char MouseOff[] = "\033[?1006l\033[?1002l";
+// What a fatal signal sends when there is no time for ncurses: mouse off,
+// normal video, cursor shown, main screen back.
+constexpr char EmergencyReset[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1049l\r\n";
+
+// State that the signal handlers reach.
+volatile sig_atomic_t terminationSignal = 0;
+volatile sig_atomic_t resizeSignal = 0;
+volatile sig_atomic_t terminalTaken = 0;
+int wakePipe[2] = {-1, -1};
+struct termios savedModes;
+bool savedModesValid = false;
+LinuxPlatform* openPlatform = nullptr;
+
+void WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void Wake() {
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+  }
+}
+
+void OnTermination(int) {
+  terminationSignal = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  resizeSignal = 1;
+  Wake();
+}
+
+// A fatal signal: the terminal is put back with async-signal-safe calls, then
+// the signal takes its default course.
+void OnFatal(int signal) {
+  if (terminalTaken) {
+    WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
+    if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    terminalTaken = 0;
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void RestoreAtExit() {
+  if (openPlatform != nullptr) openPlatform->CloseTerminal();
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+void RestoreOnTerminate() {
+  RestoreAtExit();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  if (::pipe(wakePipe) == 0) {
+    for (int fd : wakePipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnTermination;
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
+  action.sa_handler = OnResize;
+  ::sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnFatal;
+  action.sa_flags = SA_RESETHAND;
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) ::sigaction(s, &action, nullptr);
+  struct sigaction ignore {};
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  std::atexit(RestoreAtExit);
+  previousTerminate = std::set_terminate(RestoreOnTerminate);
+}
+
+uint64_t MonotonicMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+uint64_t LocalTimeOfDayMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  const time_t seconds = now.tv_sec;
+  ::localtime_r(&seconds, &local);
+  return ((uint64_t(local.tm_hour) * 60 + uint64_t(local.tm_min)) * 60 + uint64_t(local.tm_sec)) *
+             1000 +
+         uint64_t(now.tv_nsec) / 1000000;
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// The terminal's size from the kernel; false when it is not a terminal.
+bool TerminalSize(int fd, int& columns, int& rows) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+// Wide characters need a UTF-8 locale; the user's one when it is, else C.UTF-8.
+void ChooseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+// The terminal reports mouse events when its description knows the xterm
+// mouse; the Linux console's mouse goes through gpm instead.
+bool TerminalHasMouse() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) return false;
+  char name[] = "kmous";
+  const char* kmous = tigetstr(name);
+  if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && kmous[0] != '\0') return true;
+  return term != nullptr && (std::strncmp(term, "xterm", 5) == 0 ||
+                             std::strncmp(term, "tmux", 4) == 0 ||
+                             std::strncmp(term, "screen", 6) == 0);
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform() : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), ".") {}
+
+LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder)
+    : LinuxSystem(drives, std::move(folder)),
+      inputFd_(inputFd),
+      video_(size_t{Columns} * Rows * 2),
+      work_(size_t{Columns} * Rows * 2),
+      shown_(size_t{Columns} * Rows * 2),
+      startMs_(MonotonicMs()),
+      startOfDayMs_(LocalTimeOfDayMs()) {
+  for (size_t i = 0; i < video_.size(); i += 2) {
+    video_[i] = ' ';
+    video_[i + 1] = 0x07;
+  }
+  monochrome_ = EnvironmentSet("NO_COLOR");
+}
+
+LinuxPlatform::~LinuxPlatform() { CloseTerminal(); }
+
+uint64_t LinuxPlatform::NowMs() const { return MonotonicMs(); }
+
+// ---------------- Terminal ----------------
+
+bool LinuxPlatform::OpenTerminal(std::string& problem) {
+  if (open_) return true;
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    problem = "tamsel: standard input and output must be a terminal.";
+    return false;
+  }
+  int columns = 0, rows = 0;
+  if (TerminalSize(STDOUT_FILENO, columns, rows) && !SizeIsEnough(columns, rows)) {
+    problem = "tamsel: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+              "; it needs at least " + std::to_string(Columns) + " columns and " +
+              std::to_string(Rows) + " rows.";
+    return false;
+  }
+  ChooseUtf8Locale();
+  savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;
+  InstallSignalHandlers();
+  // Only this program reads the input; ncurses just draws.
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    problem = std::string("tamsel: the terminal type \"") + (term != nullptr ? term : "") +
+              "\" is not known.";
+    return false;
+  }
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  terminalTaken = 1;
+  open_ = true;
+  openPlatform = this;
+
+  monochrome_ = EnvironmentSet("NO_COLOR") || !has_colors() || COLORS < 8;
+  if (!monochrome_) {
+    start_color();
+    colours_ = COLORS >= 16 ? 16 : 8;
+    if (COLOR_PAIRS < 2) monochrome_ = true;
+  }
+  pairs_.clear();
+  mouseAvailable_ = TerminalHasMouse();
+  if (::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0) speakerFd_ = STDOUT_FILENO;
+
+  erase();
+  redrawAll_ = true;
+  shownCursorVisible_ = -1;
+  Present();
+  if (mouseAvailable_) {
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, MouseOn, sizeof MouseOn - 1);
+  }
+  return true;
+}
+
+void LinuxPlatform::CloseTerminal() {
+  if (!open_) return;
+  open_ = false;
+  if (openPlatform == this) openPlatform = nullptr;
+  if (speakerFd_ >= 0) ::ioctl(speakerFd_, KIOCSOUND, 0);
+  speakerSounding_ = false;
+  std::fflush(stdout);
+  if (mouseAvailable_) WriteAll(STDOUT_FILENO, MouseOff, sizeof MouseOff - 1);
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  terminalTaken = 0;
+}
+
+short LinuxPlatform::PairOf(int foreground, int background) {
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    if (pairs_[i][0] == foreground && pairs_[i][1] == background) return static_cast<short>(i + 1);
+  }
+  if (static_cast<int>(pairs_.size()) + 1 >= COLOR_PAIRS || pairs_.size() >= 32000) return 0;
+  pairs_.push_back({static_cast<short>(foreground), static_cast<short>(background)});
+  const auto pair = static_cast<short>(pairs_.size());
+  init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+  return pair;
+}
+
+void LinuxPlatform::DrawCell(int row, int column) {
+  const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
+  const uint8_t character = video_[at];
+  const uint8_t attribute = video_[at + 1];
+  const CellLook look =
+      monochrome_ ? MonochromeLook(attribute, blink_) : ColourLook(attribute, blink_, colours_);
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.reverse) attrs |= A_REVERSE;
+  if (look.underline) attrs |= A_UNDERLINE;
+  short pair = 0;
+  if (!monochrome_) pair = PairOf(look.foreground, look.background);
+  wchar_t text[2] = {static_cast<wchar_t>(look.invisible ? U' ' : Cp437ToUnicode(character)), 0};
+  cchar_t cell;
+  setcchar(&cell, text, attrs, pair, nullptr);
+  mvadd_wch(row, column, &cell);
+}
+
+void LinuxPlatform::Present() {
+  if (!open_) return;
+  if (shownBlink_ != blink_) {
+    shownBlink_ = blink_;
+    redrawAll_ = true;
+  }
+  const int rows = std::min(LINES, Rows);
+  const int columns = std::min(COLS, Columns);
+  bool changed = false;
+  if (redrawAll_ || std::memcmp(shown_.data(), video_.data(), video_.size()) != 0) {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
+        if (!redrawAll_ && shown_[at] == video_[at] && shown_[at + 1] == video_[at + 1]) continue;
+        DrawCell(row, column);
+        changed = true;
+      }
+    }
+    shown_ = video_;
+    redrawAll_ = false;
+  }
+  const bool hidden = (cursorStart_ & CursorOff) != 0 || (cursorStart_ == 0 && cursorEnd_ == 0) ||
+                      cursorRow_ >= rows || cursorColumn_ >= columns;
+  const int visible = hidden ? 0 : 1;
+  if (visible != shownCursorVisible_) {
+    curs_set(visible);
+    shownCursorVisible_ = visible;
+    changed = true;
+  }
+  if (!hidden && (cursorRow_ != shownCursorRow_ || cursorColumn_ != shownCursorColumn_)) {
+    changed = true;
+  }
+  if (!changed) return;
+  if (!hidden) {
+    move(cursorRow_, cursorColumn_);
+    shownCursorRow_ = cursorRow_;
+    shownCursorColumn_ = cursorColumn_;
+  }
+  refresh();
+}
+
+// ---------------- Signals ----------------
+
+void LinuxPlatform::HandleSignals() {
+  if (resizeSignal) {
+    resizeSignal = 0;
+    int columns = 0, rows = 0;
+    if (open_ && TerminalSize(STDOUT_FILENO, columns, rows)) {
+      resizeterm(rows, columns);
+      erase();
+      clearok(curscr, TRUE);
+      redrawAll_ = true;
+      shownCursorVisible_ = -1;
+      Present();
+    }
+  }
+  if (terminationSignal || inputClosed_) {
+    terminationSignal = 0;
+    inputClosed_ = false;
+    if (terminate_ != nullptr) terminate_();
+    Exit(0);
+  }
+}
+
+// ---------------- Input ----------------
+
+void LinuxPlatform::ReadInput(int timeoutMs) {
+  for (bool first = true;; first = false) {
+    struct pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    const nfds_t count = wakePipe[0] >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, first ? timeoutMs : 0);
+    if (ready <= 0) break;
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      char drain[64];
+      while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char bytes[4096];
+      const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), NowMs());
+        if (static_cast<size_t>(n) == sizeof bytes) continue;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputClosed_ = open_;  // the terminal went away
+      }
+    }
+    break;
+  }
+  InputEvent event;
+  while (decoder_.Next(event, NowMs())) events_.push_back(event);
+}
+
+void LinuxPlatform::ApplyShift(uint16_t flags) {
+  shiftFlags_ = static_cast<uint16_t>((shiftFlags_ & ~0x0Fu) | (flags & 0x0Fu));
+}
+
+void LinuxPlatform::Pump(bool waiting) {
+  while (!events_.empty()) {
+    const InputEvent& e = events_.front();
+    if (e.kind == InputEvent::Kind::Key) {
+      if (mouseChangePending_) return;
+      if (typeAhead_.size() < TypeAheadLimit) typeAhead_.emplace_back(e.key, e.flags);
+      events_.pop_front();
+      continue;
+    }
+    if (!waiting || mouseChangePending_) return;
+    for (size_t b = 0; b < 3; ++b) {
+      const auto bit = static_cast<uint16_t>(1u << b);
+      const bool was = (mouseButtons_ & bit) != 0;
+      const bool now = (e.buttons & bit) != 0;
+      if (was == now) continue;
+      MouseButtonData& data = now ? presses_[b] : releases_[b];
+      ++data.count;
+      data.x = std::clamp(static_cast<uint16_t>((e.column - 1) * 8), minX_, maxX_);
+      data.y = std::clamp(static_cast<uint16_t>((e.row - 1) * 8), minY_, maxY_);
+    }
+    mouseButtons_ = e.buttons;
+    mouseX_ = std::clamp(static_cast<uint16_t>(std::max(0, e.column - 1) * 8), minX_, maxX_);
+    mouseY_ = std::clamp(static_cast<uint16_t>(std::max(0, e.row - 1) * 8), minY_, maxY_);
+    ApplyShift(e.flags);
+    mouseChangePending_ = mouseAvailable_;
+    events_.pop_front();
+    if (mouseChangePending_) return;
+  }
+}
+
+Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
+  ReadInput(0);
+  Pump(false);
+  while (typeAhead_.empty()) WaitForInput(50);
+  auto [key, flags] = typeAhead_.front();
+  typeAhead_.pop_front();
+  ApplyShift(flags);
+  // The plain read reports the enhanced keyboard's separate keys with
+  // character 0, as the old BIOS function does.
+  if (!enhanced && key.character == 0xE0 && key.scanCode != 0) key.character = 0;
+  Pump(false);
+  return key;
+}
+
+bool LinuxPlatform::KeystrokeWaiting() {
+  Present();
+  ReadInput(0);
+  HandleSignals();
+  Pump(false);
+  return !typeAhead_.empty();
+}
+
+void LinuxPlatform::FlushTypeAhead() {
+  ReadInput(0);
+  Pump(false);
+  typeAhead_.clear();
+  std::erase_if(events_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
+}
+
+void LinuxPlatform::WaitForInput(uint16_t milliseconds) {
+  Present();
+  const uint64_t deadline = NowMs() + milliseconds;
+  for (;;) {
+    HandleSignals();
+    Pump(true);
+    if (InputReady()) return;
+    const uint64_t now = NowMs();
+    if (now >= deadline) {
+      ReadInput(0);
+      Pump(true);
+      return;
+    }
+    int timeout = static_cast<int>(deadline - now);
+    const int settle = decoder_.MillisecondsToSettle(now);
+    if (settle >= 0) timeout = std::min(timeout, std::max(settle, 1));
+    ReadInput(timeout);
+  }
+}
+
+uint32_t LinuxPlatform::TickCount() {
+  const uint64_t ms = (startOfDayMs_ + (MonotonicMs() - startMs_)) % DayMs;
+  return static_cast<uint32_t>(ms * 182 / 10000);
+}
+
+// ---------------- Mouse driver ----------------
+
+MouseResetResult LinuxPlatform::MouseReset() {
+  if (!mouseAvailable_) return {0, 0};
+  pointerCounter_ = -1;
+  minX_ = 0;
+  maxX_ = Columns * 8 - 1;
+  minY_ = 0;
+  maxY_ = Rows * 8 - 1;
+  presses_ = {};
+  releases_ = {};
+  return {0xFFFF, 3};
+}
+
+void LinuxPlatform::MouseShowPointer() {
+  if (pointerCounter_ < 0) ++pointerCounter_;
+}
+
+void LinuxPlatform::MouseHidePointer() { --pointerCounter_; }
+
+MouseState LinuxPlatform::MouseReadState() {
+  ReadInput(0);
+  Pump(false);
+  mouseChangePending_ = false;
+  return {mouseButtons_, mouseX_, mouseY_};
+}
+
+void LinuxPlatform::MouseSetPosition(uint16_t x, uint16_t y) {
+  // A terminal's pointer cannot be moved: the driver only notes the place.
+  mouseX_ = std::clamp(x, minX_, maxX_);
+  mouseY_ = std::clamp(y, minY_, maxY_);
+}
+
+MouseButtonData LinuxPlatform::MousePressData(uint16_t button) {
+  if (button >= 3) return {mouseButtons_, 0, mouseX_, mouseY_};
+  MouseButtonData data = presses_[button];
+  data.buttons = mouseButtons_;
+  presses_[button].count = 0;
+  return data;
+}
+
+MouseButtonData LinuxPlatform::MouseReleaseData(uint16_t button) {
+  if (button >= 3) return {mouseButtons_, 0, mouseX_, mouseY_};
+  MouseButtonData data = releases_[button];
+  data.buttons = mouseButtons_;
+  releases_[button].count = 0;
+  return data;
+}
+
+void LinuxPlatform::MouseSetHorizontalLimits(uint16_t min, uint16_t max) {
+  minX_ = std::min(min, max);
+  maxX_ = std::max(min, max);
+  mouseX_ = std::clamp(mouseX_, minX_, maxX_);
+}
+
+void LinuxPlatform::MouseSetVerticalLimits(uint16_t min, uint16_t max) {
+  minY_ = std::min(min, max);
+  maxY_ = std::max(min, max);
+  mouseY_ = std::clamp(mouseY_, minY_, maxY_);
+}
+
+// ---------------- Video ----------------
+
+uint16_t LinuxPlatform::EquipmentList() {
+  // Bits 4 and 5: the initial video mode, 80 x 25 colour or monochrome.
+  const uint16_t video = monochrome_ ? 0x30 : 0x20;
+  return static_cast<uint16_t>((LinuxSystem::EquipmentList() & ~0x30u) | video);
+}
+
+void LinuxPlatform::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
+  if (page != 0) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+BiosCursor LinuxPlatform::ReadCursor(uint8_t page) {
+  if (page != 0) return {};
+  return {cursorRow_, cursorColumn_, cursorStart_, cursorEnd_};
+}
+
+void LinuxPlatform::SetCursorShape(uint8_t start, uint8_t end) {
+  cursorStart_ = start;
+  cursorEnd_ = end;
+}
+
+VideoState LinuxPlatform::ReadVideoState() { return {static_cast<uint8_t>(monochrome_ ? 7 : 3), 80, 0}; }
+
+DisplayCombination LinuxPlatform::ReadDisplayCombination() {
+  // A VGA with a colour monitor, or with a monochrome one.
+  return {true, static_cast<uint8_t>(monochrome_ ? 7 : 8), 0};
+}
+
+uint16_t LinuxPlatform::EgaInformation(uint16_t) {
+  // BH: 0 colour, 1 monochrome monitor; BL: 3, the largest memory.
+  return monochrome_ ? 0x0103 : 0x0003;
+}
+
+void LinuxPlatform::SelectBlink(bool blink) { blink_ = blink; }
+
+// ---------------- Speaker, timing, exit ----------------
+
+void LinuxPlatform::SpeakerOn(uint16_t hertz) {
+  if (speakerFd_ >= 0) {
+    if (hertz > 0) ::ioctl(speakerFd_, KIOCSOUND, static_cast<int>(SpeakerClock / hertz));
+  } else if (!speakerSounding_ && open_) {
+    // One bell for a whole sequence of tones.
+    beep();
+  }
+  speakerSounding_ = true;
+}
+
+void LinuxPlatform::SpeakerOff() {
+  if (speakerFd_ >= 0) ::ioctl(speakerFd_, KIOCSOUND, 0);
+  speakerSounding_ = false;
+}
+
+void LinuxPlatform::Delay(uint16_t milliseconds) {
+  Present();
+  // Without a speaker the tones take no time: the bell has rung already.
+  if (speakerSounding_ && speakerFd_ < 0) return;
+  struct timespec rest {static_cast<time_t>(milliseconds / 1000),
+                        static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+void LinuxPlatform::Exit(int code) {
+  CloseTerminal();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace tamsel
