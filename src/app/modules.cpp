@@ -2,6 +2,7 @@
 
 #include "keyboard/keys.h"
 #include "keyboard/mouse.h"
+#include "menus/menus.h"
 #include "screen/scheme.h"
 #include "screen/screen.h"
 #include "system/clock.h"
@@ -10,6 +11,7 @@
 #include "text/strings.h"
 #include "windows/item_lists.h"
 #include "windows/popups.h"
+#include "windows/window_stack.h"
 
 namespace tamsel {
 
@@ -22,7 +24,9 @@ void StartModules() {
   KeysInit();
   ScreenInit();
   ItemListsInit();
+  WindowsInit();
   PopupsInit();
+  MenusInit();
   ClockInit();
 }
 
