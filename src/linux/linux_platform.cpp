@@ -205,6 +205,7 @@ LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesys
     video_[i + 1] = 0x07;
   }
   monochrome_ = EnvironmentSet("NO_COLOR");
+  InstallSignalHandlers();
 }
 
 LinuxPlatform::~LinuxPlatform() { CloseTerminal(); }
@@ -228,7 +229,6 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
   }
   ChooseUtf8Locale();
   savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;
-  InstallSignalHandlers();
   // Only this program reads the input; ncurses just draws.
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
