@@ -108,7 +108,8 @@ uint16_t WriteRange(int fd, uint32_t first, uint16_t count, const uint8_t* sourc
 struct Medium {
   uint16_t error = 0;  // not 0: nothing usable at the path
   bool blockDevice = false;
-  uint64_t bytes = 0;  // size of an image file
+  bool readOnly = false;  // an image file without any write permission
+  uint64_t bytes = 0;     // size of an image file
 };
 
 Medium Look(const std::string& path) {
@@ -124,6 +125,9 @@ Medium Look(const std::string& path) {
     return m;
   }
   m.bytes = static_cast<uint64_t>(st.st_size);
+  // A user who made an image read-only means it as a write-protected
+  // diskette, even where the system would let the program write it.
+  m.readOnly = !m.blockDevice && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   return m;
 }
 
@@ -191,6 +195,7 @@ uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) con
 uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buffer) const {
   Medium m = Look(current_);
   if (m.error != 0) return m.error;
+  if (m.readOnly) return dos::DiskWriteProtected;
   if (!m.blockDevice && (uint64_t{first} + count) * SectorBytes > m.bytes) {
     // An image never grows: sectors beyond its end do not exist.
     return dos::DiskSectorNotFound;

@@ -1,0 +1,326 @@
+// The Linux drives, files, clock and machine against real image files that
+// mkfs.fat, mformat and mcopy make in a temporary folder.
+#include "linux/linux_system.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The disk and file services; the terminal side answers nothing.
+class DiskOnlySystem final : public LinuxSystem {
+ public:
+  using LinuxSystem::LinuxSystem;
+  void SetCursorPosition(uint8_t, uint8_t, uint8_t) override {}
+  BiosCursor ReadCursor(uint8_t) override { return {}; }
+  void SetCursorShape(uint8_t, uint8_t) override {}
+  VideoState ReadVideoState() override { return {}; }
+  DisplayCombination ReadDisplayCombination() override { return {}; }
+  uint16_t EgaInformation(uint16_t bx) override { return bx; }
+  uint16_t CharacterHeight() override { return 16; }
+  void SelectBlink(bool) override {}
+  uint8_t TextRows() override { return 25; }
+  uint8_t* VideoMemory() override { return cells_.data(); }
+  uint8_t* WorkBuffer() override { return cells_.data(); }
+  void WaitRetrace() override {}
+  Keystroke ReadKeystroke(bool) override { return {}; }
+  bool KeystrokeWaiting() override { return false; }
+  void FlushTypeAhead() override {}
+  uint16_t ShiftFlags() override { return 0; }
+  void SetShiftFlags(uint16_t) override {}
+  uint8_t ExtendedShiftState() override { return 0; }
+  uint32_t TickCount() override { return 0; }
+  void WaitForInput(uint16_t) override {}
+  bool MouseDriverInstalled() override { return false; }
+  MouseResetResult MouseReset() override { return {}; }
+  void MouseShowPointer() override {}
+  void MouseHidePointer() override {}
+  MouseState MouseReadState() override { return {}; }
+  void MouseSetPosition(uint16_t, uint16_t) override {}
+  MouseButtonData MousePressData(uint16_t) override { return {}; }
+  MouseButtonData MouseReleaseData(uint16_t) override { return {}; }
+  void MouseSetHorizontalLimits(uint16_t, uint16_t) override {}
+  void MouseSetVerticalLimits(uint16_t, uint16_t) override {}
+  void SpeakerOn(uint16_t) override {}
+  void SpeakerOff() override {}
+  void Delay(uint16_t) override {}
+  [[noreturn]] void Exit(int code) override { throw std::runtime_error("exit " + std::to_string(code)); }
+  void SetTerminationHandler(TerminationHandler) override {}
+
+ private:
+  std::vector<uint8_t> cells_ = std::vector<uint8_t>(80 * 50 * 2);
+};
+
+class LinuxDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tamsel-drives-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void Run(const std::string& command) {
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+  }
+
+  // A freshly formatted image of `kilobytes`, by mformat, with files copied on.
+  std::string Image(const std::string& name, int kilobytes, const std::vector<std::string>& files = {},
+                    const std::string& label = "") {
+    std::string path = Path(name);
+    std::string labelOption = label.empty() ? "" : " -v " + label;
+    Run("mformat -C -f " + std::to_string(kilobytes) + labelOption + " -i " + path + " ::");
+    for (const std::string& file : files) {
+      std::ofstream(Path(file)) << "contents of " << file << "\n";
+      Run("mcopy -i " + path + " " + Path(file) + " ::/" + file);
+    }
+    return path;
+  }
+
+  std::vector<uint8_t> Bytes(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LinuxDrives, DiskSizeOfImagesMadeByBothFormatters) {
+  struct Case {
+    int kilobytes;
+    int32_t size;
+  };
+  for (const Case& c : std::vector<Case>{
+           {360, 362496}, {720, 730112}, {1200, 1213952}, {1440, 1457664}, {2880, 2931712}}) {
+    std::string k = std::to_string(c.kilobytes);
+    std::string byMformat = Image("m" + k + ".img", c.kilobytes);
+    std::string byMkfs = Path("k" + k + ".img");
+    Run("mkfs.fat -C " + byMkfs + " " + k);
+    for (const std::string& path : {byMformat, byMkfs}) {
+      DiskOnlySystem sys({path, std::nullopt}, dir_);
+      EXPECT_EQ(sys.DiskSize(1), c.size) << path;
+      EXPECT_EQ(sys.DriveParameterBlock(1), 0) << path;
+    }
+  }
+}
+
+TEST_F(LinuxDrives, EmptyUnformattedAndMissingDrivesAreNotReady) {
+  std::string blank = Path("blank.img");
+  std::ofstream(blank, std::ios::binary) << std::string(737280, '\0');
+  std::string empty = Path("empty.img");
+  std::ofstream(empty, std::ios::binary).flush();
+  struct Case {
+    std::string path;
+    uint16_t readError;
+  };
+  for (const Case& c : std::vector<Case>{{blank, 0},
+                                         {empty, dos::DiskSectorNotFound},
+                                         {Path("missing.img"), dos::DiskNotReady},
+                                         {dir_.string(), dos::DiskNotReady}}) {
+    DiskOnlySystem sys({c.path, std::nullopt}, dir_);
+    EXPECT_EQ(sys.DiskSize(1), -1) << c.path;
+    EXPECT_NE(sys.DriveParameterBlock(1), 0) << c.path;
+    std::vector<uint8_t> buffer(SectorBytes, 0xEE);
+    EXPECT_EQ(sys.AbsoluteDiskRead(0, 1, 0, buffer.data()), c.readError) << c.path;
+    EXPECT_NE(sys.FindFirst("A:\\*.*", dos::AnyEntry).error, 0) << c.path;
+  }
+}
+
+TEST_F(LinuxDrives, SectorsMoveAtTheirOffsets) {
+  std::string master = Image("master.img", 1440, {"README.TXT"});
+  std::string target = Image("target.img", 1440);
+  DiskOnlySystem sys({master, target}, dir_);
+  std::vector<uint8_t> image = Bytes(master);
+
+  std::vector<uint8_t> buffer(120 * SectorBytes);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 120, 120, buffer.data()), 0);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), image.begin() + 120 * SectorBytes));
+
+  // The whole master, chunk by chunk, onto the target: byte-identical.
+  for (uint16_t first = 0; first < 2880; first += 120) {
+    ASSERT_EQ(sys.AbsoluteDiskRead(0, 120, first, buffer.data()), 0);
+    ASSERT_EQ(sys.AbsoluteDiskWrite(1, 120, first, buffer.data()), 0);
+  }
+  EXPECT_EQ(Bytes(target), image);
+  EXPECT_EQ(sys.FindFirst("B:\\*.*", dos::AnyFileNoLabel).error, 0);
+}
+
+TEST_F(LinuxDrives, WritesThatCannotLandChangeNothing) {
+  std::string small = Image("small.img", 720);
+  std::string readOnly = Image("readonly.img", 1440);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  std::vector<uint8_t> smallBefore = Bytes(small);
+  std::vector<uint8_t> readOnlyBefore = Bytes(readOnly);
+
+  DiskOnlySystem sys({small, readOnly}, dir_);
+  std::vector<uint8_t> buffer(120 * SectorBytes, 0x5A);
+  // A range running past the end of a short image: an image never grows.
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 120, 1440, buffer.data()), dos::DiskSectorNotFound);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(1, 120, 0, buffer.data()), dos::DiskWriteProtected);
+  EXPECT_EQ(Bytes(small), smallBefore);
+  EXPECT_EQ(Bytes(readOnly), readOnlyBefore);
+  // Reading a read-only image is fine.
+  EXPECT_EQ(sys.AbsoluteDiskRead(1, 120, 0, buffer.data()), 0);
+
+  DiskOnlySystem missing({Path("nothing.img"), std::nullopt}, dir_);
+  EXPECT_EQ(missing.AbsoluteDiskWrite(0, 1, 0, buffer.data()), dos::DiskNotReady);
+  EXPECT_FALSE(fs::exists(Path("nothing.img")));
+}
+
+TEST_F(LinuxDrives, AReadPastTheEndKeepsTheSectorsBeforeIt) {
+  std::string small = Image("small.img", 720);
+  std::vector<uint8_t> image = Bytes(small);
+  DiskOnlySystem sys({small, std::nullopt}, dir_);
+  std::vector<uint8_t> buffer(120 * SectorBytes, 0xEE);
+  // Sectors 1380 to 1499: 60 exist, 60 lie beyond the end.
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 60 * SectorBytes,
+                         image.begin() + 1380 * SectorBytes));
+  EXPECT_TRUE(std::all_of(buffer.begin() + 60 * SectorBytes, buffer.end(),
+                          [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(LinuxDrives, FindFirstOnADriveSeesFilesButNotTheLabel) {
+  std::string withFiles = Image("files.img", 1440, {"DATA.BIN", "NOTES"}, "MASTER");
+  std::string labelOnly = Image("label.img", 1440, {}, "BLANK");
+  std::string fresh = Image("fresh.img", 720);
+  DiskOnlySystem sys({labelOnly, withFiles}, dir_);
+  EXPECT_NE(sys.FindFirst("A:\\*.*", dos::AnyFileNoLabel).error, 0);
+  EXPECT_EQ(sys.FindFirst("A:\\*.*", dos::AnyEntry).error, 0);
+  FindResult found = sys.FindFirst("B:\\*.*", dos::AnyFileNoLabel);
+  EXPECT_EQ(found.error, 0);
+  EXPECT_EQ(found.size, static_cast<int32_t>(fs::file_size(Path("DATA.BIN"))));
+  EXPECT_EQ(sys.FindFirst("B:\\NOTES", dos::AnyFileNoLabel).error, 0);  // no extension
+  EXPECT_NE(sys.FindFirst("B:\\*.TXT", dos::AnyFileNoLabel).error, 0);
+  DiskOnlySystem freshDrive({fresh, std::nullopt}, dir_);
+  EXPECT_NE(freshDrive.FindFirst("A:\\*.*", dos::AnyEntry).error, 0);
+}
+
+TEST_F(LinuxDrives, AStackOfImagesFeedsTheDriveAtEachConfirmation) {
+  std::string master = Image("master.img", 1440);
+  std::string blank1 = Image("blank1.img", 720);
+  std::string blank2 = Image("blank2.img", 360);
+  DiskOnlySystem sys({master + ":" + blank1 + ":" + blank2, std::nullopt}, dir_);
+  EXPECT_EQ(sys.DiskSize(1), -1);  // empty until the first diskette goes in
+  for (int32_t size : {1457664, 730112, 362496, -1, -1}) {
+    sys.NewDisketteConfirmed(1);
+    EXPECT_EQ(sys.DiskSize(1), size);
+  }
+}
+
+TEST_F(LinuxDrives, OnePathHoldsWhateverIsThereWhenUsed) {
+  std::string path = Path("drive.img");
+  DiskOnlySystem sys({path, std::nullopt}, dir_);
+  EXPECT_EQ(sys.DiskSize(1), -1);
+  Image("drive.img", 720);
+  EXPECT_EQ(sys.DiskSize(1), 730112);
+  sys.NewDisketteConfirmed(1);
+  fs::remove(path);
+  Image("drive.img", 1440);
+  EXPECT_EQ(sys.DiskSize(1), 1457664);
+}
+
+TEST_F(LinuxDrives, OneDriveServesBothLetters) {
+  std::string a = Image("a.img", 720);
+  std::string b = Image("b.img", 1440);
+  DiskOnlySystem two({a, b}, dir_);
+  EXPECT_TRUE(two.TwoDrives());
+  EXPECT_EQ(two.EquipmentList() >> 6 & 3, 1);
+  EXPECT_EQ(two.EquipmentList() >> 4 & 3, 2);  // 80x25 colour
+  EXPECT_EQ(two.DiskSize(2), 1457664);
+  if (!fs::exists(DefaultDrivePath(2))) {
+    DiskOnlySystem one({a, std::nullopt}, dir_);
+    EXPECT_FALSE(one.TwoDrives());
+    EXPECT_EQ(one.EquipmentList() >> 6 & 3, 0);
+    EXPECT_EQ(one.DiskSize(2), 730112);  // B: is the same drive as A:
+    one.SetSingleFloppyDrive(1);
+    EXPECT_EQ(one.SingleFloppyDrive(), 1);
+  }
+  EXPECT_EQ(two.DiskSize(3), -1);
+  std::vector<uint8_t> buffer(SectorBytes);
+  EXPECT_NE(two.AbsoluteDiskRead(2, 1, 0, buffer.data()), 0);
+}
+
+TEST(DriveSetupProblem, TellsHowToSetAMissingDrive) {
+  DriveSetup none;
+  DriveSetup both{std::string("a.img"), std::string("b.img")};
+  for (char letter : {'A', 'b'}) {
+    EXPECT_EQ(DriveSetupProblem(letter, both), "") << letter;
+    uint8_t number = letter == 'A' ? 1 : 2;
+    if (fs::exists(DefaultDrivePath(number))) continue;
+    std::string problem = DriveSetupProblem(letter, none);
+    std::string variable = number == 1 ? "TAMSEL_DRIVE_A" : "TAMSEL_DRIVE_B";
+    EXPECT_NE(problem.find(variable), std::string::npos) << problem;
+    EXPECT_NE(problem.find(DefaultDrivePath(number)), std::string::npos) << problem;
+  }
+  EXPECT_EQ(DriveSetupProblem('C', none), "");
+  if (!fs::exists(DefaultDrivePath(1))) {
+    // B: set does not make A: usable.
+    EXPECT_NE(DriveSetupProblem('A', DriveSetup{std::nullopt, std::string("b.img")}), "");
+  }
+}
+
+TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
+  DiskOnlySystem sys({Path("a.img"), std::nullopt}, dir_);
+  std::ofstream(Path("README")) << "x";
+  EXPECT_EQ(sys.FindFirst("*.*", dos::AnyFileNoLabel).error, 0);
+  FileHandle f = sys.FileCreate("_Temp.%_%", 1);
+  ASSERT_NE(f, 0);
+  std::vector<uint8_t> data(1000, 3);
+  sys.BlockWrite(f, data.data(), 1000, nullptr);
+  sys.FileClose(f);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  EXPECT_EQ(fs::file_size(Path("_Temp.%_%")), 1000u);
+  EXPECT_EQ(sys.FindFirst("_TEMP.%_%", dos::AnyFileNoLabel).size, 1000);
+  EXPECT_EQ(sys.FileOpen("WQ.INI", 103), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
+}
+
+TEST(LinuxClock, GetTimeIsTheLocalTimeOfDay) {
+  auto secondsOfDay = [] {
+    time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  };
+  DiskOnlySystem sys({std::string("a.img"), std::nullopt}, fs::temp_directory_path());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int before = secondsOfDay();
+    DosTime t = sys.GetTime();
+    int after = secondsOfDay();
+    if (after < before) continue;  // midnight passed in between
+    int got = t.hours * 3600 + t.minutes * 60 + t.seconds;
+    EXPECT_GE(got, before);
+    EXPECT_LE(got, after);
+    EXPECT_LT(t.hundredths, 100);
+    return;
+  }
+}
+
+TEST(LinuxMachine, FiguresADosProgramCanWorkWith) {
+  DiskOnlySystem sys({std::string("a.img"), std::nullopt}, fs::temp_directory_path());
+  EXPECT_GT(sys.MaxAvail(), 61440 + 103 + 10000);  // the copy buffer, settings and reserve
+  EXPECT_LE(sys.MaxAvail(), sys.MemAvail());
+}
+
+}  // namespace
+}  // namespace tamsel
