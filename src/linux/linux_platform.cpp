@@ -248,12 +248,10 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
   open_ = true;
   openPlatform = this;
 
-  monochrome_ = EnvironmentSet("NO_COLOR") || !has_colors() || COLORS < 8;
-  if (!monochrome_) {
-    start_color();
-    colours_ = COLORS >= 16 ? 16 : 8;
-    if (COLOR_PAIRS < 2) monochrome_ = true;
-  }
+  // COLORS and COLOR_PAIRS are known once colours are started.
+  monochrome_ = EnvironmentSet("NO_COLOR") || !has_colors() || start_color() != OK ||
+                COLORS < 8 || COLOR_PAIRS < 2;
+  colours_ = !monochrome_ && COLORS >= 16 ? 16 : 8;
   pairs_.clear();
   mouseAvailable_ = TerminalHasMouse();
   if (::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0) speakerFd_ = STDOUT_FILENO;
