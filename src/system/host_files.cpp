@@ -53,6 +53,15 @@ uint16_t DosErrorOf(int error, uint16_t fallback = dos::AccessDenied) {
 // A full disk shortens a write, as on DOS; it is not a failure of its own.
 bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+// Opening a name in a folder that does not exist is "path not found" on DOS.
+uint16_t OpenErrorOf(int error, const std::filesystem::path& path) {
+  std::error_code ec;
+  if (error == ENOENT && !std::filesystem::is_directory(path.parent_path(), ec)) {
+    return dos::PathNotFound;
+  }
+  return DosErrorOf(error);
+}
+
 // DOS names may use backslashes.
 std::string HostName(std::string_view name) {
   std::string out(name);
@@ -158,9 +167,10 @@ HostFiles::OpenFile* HostFiles::Find(FileHandle file) {
 }
 
 FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize) {
-  int fd = ::open(Resolve(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::filesystem::path path = Resolve(name);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    ioResult_ = DosErrorOf(errno);
+    ioResult_ = OpenErrorOf(errno, path);
     return 0;
   }
   ioResult_ = 0;
@@ -176,7 +186,7 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize) {
   }
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    ioResult_ = DosErrorOf(errno);
+    ioResult_ = OpenErrorOf(errno, path);
     return 0;
   }
   ioResult_ = 0;
