@@ -47,11 +47,13 @@ class Fd {
   int fd_;
 };
 
-// Errors met while opening the drive for reading: the diskette is missing
-// or the drive cannot be used.
-uint16_t OpenError(int error) {
-  (void)error;
-  return dos::DiskNotReady;
+// Errors met while opening the drive: a diskette that may not be written
+// (write-protected, a read-only device, or one the system has mounted and
+// holds busy) is write-protected for the user, who must abort; anything else
+// means the diskette is missing or the drive cannot be used.
+uint16_t OpenError(int error, bool forWriting) {
+  bool refused = error == EROFS || error == EACCES || error == EPERM || error == EBUSY;
+  return forWriting && refused ? dos::DiskWriteProtected : dos::DiskNotReady;
 }
 
 uint16_t TransferError(int error) {
@@ -170,7 +172,7 @@ uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) con
     opened = ::open(current_.c_str(), O_RDONLY | O_CLOEXEC);
     if (opened >= 0) ::posix_fadvise(opened, 0, 0, POSIX_FADV_DONTNEED);
   }
-  if (opened < 0) return OpenError(errno);
+  if (opened < 0) return OpenError(errno, false);
   Fd fd(opened);
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
@@ -208,17 +210,14 @@ uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buff
   if (fd.get() < 0 && m.blockDevice && errno == EINVAL) {
     flags &= ~O_DIRECT;
     Fd plain(::open(current_.c_str(), flags));
-    if (plain.get() < 0) return TransferError(errno == EBUSY ? EROFS : errno);
+    if (plain.get() < 0) return OpenError(errno, true);
     AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
     if (!bounce) return dos::DiskBadSectors;
     uint16_t result = WriteRange(plain.get(), first, count, buffer, bounce.get());
     if (result == 0 && ::fsync(plain.get()) != 0) result = TransferError(errno);
     return result;
   }
-  if (fd.get() < 0) {
-    // In use (mounted) counts as write-protected: the user must abort.
-    return TransferError(errno == EBUSY ? EROFS : errno);
-  }
+  if (fd.get() < 0) return OpenError(errno, true);
   if (count == 0) return 0;
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
