@@ -2,11 +2,14 @@
 // mkfs.fat, mformat and mcopy make in a temporary folder.
 #include "linux/linux_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +261,62 @@ TEST_F(LinuxDrives, OneDriveServesBothLetters) {
   EXPECT_EQ(two.DiskSize(3), -1);
   std::vector<uint8_t> buffer(SectorBytes);
   EXPECT_NE(two.AbsoluteDiskRead(2, 1, 0, buffer.data()), 0);
+}
+
+// A block device over an image file, where the machine lets the test make
+// one; detached again at the end.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& image) {
+    FILE* out = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
+    if (out == nullptr) return;
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, out) != nullptr) device_ = line;
+    if (::pclose(out) != 0) device_.clear();
+    while (!device_.empty() && (device_.back() == '\n' || device_.back() == ' ')) {
+      device_.pop_back();
+    }
+  }
+  ~LoopDevice() {
+    if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+  const std::string& Device() const { return device_; }
+
+ private:
+  std::string device_;
+};
+
+TEST_F(LinuxDrives, BlockDevicesAreReadAndWrittenPastTheCache) {
+  std::string master = Image("master.img", 720, {"README.TXT"});
+  std::string target = Image("target.img", 720);
+  LoopDevice source(master);
+  LoopDevice drive(target);
+  if (source.Device().empty() || drive.Device().empty()) GTEST_SKIP() << "no loop devices";
+
+  DiskOnlySystem sys({source.Device(), drive.Device()}, dir_);
+  EXPECT_EQ(sys.DiskSize(1), 730112);
+  EXPECT_EQ(sys.FindFirst("A:\\*.*", dos::AnyFileNoLabel).error, 0);
+  std::vector<uint8_t> buffer(120 * SectorBytes);
+  for (uint16_t first = 0; first < 1440; first += 120) {
+    ASSERT_EQ(sys.AbsoluteDiskRead(0, 120, first, buffer.data()), 0);
+    ASSERT_EQ(sys.AbsoluteDiskWrite(1, 120, first, buffer.data()), 0);
+  }
+  // Every write is on the medium when it returns.
+  EXPECT_EQ(Bytes(target), Bytes(master));
+  // Sectors past the end of the device.
+  EXPECT_EQ(sys.AbsoluteDiskWrite(1, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
+  EXPECT_EQ(sys.AbsoluteDiskRead(1, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
+
+  // A device that someone else holds (as a mounted file system does) is
+  // never written: the user is told it is write-protected.
+  int holder = ::open(drive.Device().c_str(), O_RDONLY | O_EXCL);
+  ASSERT_GE(holder, 0);
+  std::vector<uint8_t> zeros(SectorBytes, 0);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(1, 1, 0, zeros.data()), dos::DiskWriteProtected);
+  ::close(holder);
+  EXPECT_EQ(sys.DiskSize(2), 730112);
 }
 
 TEST(DriveSetupProblem, TellsHowToSetAMissingDrive) {
