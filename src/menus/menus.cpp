@@ -203,11 +203,19 @@ class MenuLoop {
       case KeyEnd:
         End();
         return false;
+      // With the pointer hidden a click picks nothing, but the button is
+      // still waited for: a held button repeats its code on every read.
       case MouseLeftKey:
-        if (MouseVisible) Click();
+        if (MouseVisible) {
+          Click();
+        } else {
+          WaitMouseRelease();
+        }
         return false;
       case MouseLeftDouble:
-        return MouseVisible && DoubleClick();
+        if (MouseVisible) return DoubleClick();
+        WaitMouseRelease();
+        return false;
       default:
         break;
     }

@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "keyboard/keys.h"
+#include "keyboard/mouse.h"
+#include "menus/menu_layout.h"
+#include "menus/menus.h"
+#include "screen/cursor.h"
+#include "support/library.h"
+#include "windows/popups.h"
+
+namespace tamsel {
+namespace {
+
+// Scan codes of the keys the menus react to.
+constexpr uint8_t ScanEsc = 0x01, ScanEnter = 0x1C, ScanSpace = 0x39, ScanF1 = 0x3B,
+                  ScanF4 = 0x3E, ScanHome = 0x47, ScanUp = 0x48, ScanLeft = 0x4B,
+                  ScanRight = 0x4D, ScanEnd = 0x4F, ScanDown = 0x50;
+
+// What the callbacks saw, for the tests to look at.
+std::vector<int16_t> afterKeyChoices;
+std::vector<bool> cursorHiddenAfterKeys;
+MemoryPlatform* platform = nullptr;
+uint16_t endAfterCalls = 0;  // AfterKey sets 7 on this call (counted from 1); 0 never
+
+void RecordAfterKey(int16_t choice, uint16_t& code) {
+  afterKeyChoices.push_back(choice);
+  cursorHiddenAfterKeys.push_back(platform->CursorHidden());
+  if (endAfterCalls != 0 && afterKeyChoices.size() == endAfterCalls) code = 7;
+}
+
+// Turns F1 into "no key" with the code 9, and lets every other key through.
+void FilterF1(KeyCode& key, int16_t /*choice*/, uint16_t& code) {
+  if (key == KeyF1) {
+    key = 0;
+    code = 9;
+  }
+}
+
+// Swallows every key without a code, as an application's key hook may.
+void SwallowFilter(KeyCode& key, int16_t /*choice*/, uint16_t& /*code*/) { key = 0; }
+
+class MenuRunTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    platform = &sys;
+    afterKeyChoices.clear();
+    cursorHiddenAfterKeys.clear();
+    endAfterCalls = 0;
+  }
+
+  static MenuRecord Menu(int count, uint8_t picks = 1, uint8_t scheme = numbering::None) {
+    MenuRecord menu;
+    ResetMenu(menu);
+    for (int i = 1; i <= count; ++i) menu.Items[static_cast<size_t>(i - 1)] = "Item " + std::to_string(i);
+    menu.ItemCount = static_cast<int16_t>(count);
+    menu.PicksPerLine = picks;
+    menu.Numbering = scheme;
+    menu.AfterKey = RecordAfterKey;
+    return menu;
+  }
+
+  static MenuRecord ChoiceMenu() {
+    MenuRecord menu = Menu(3, 1, numbering::Letters);
+    menu.Title = "Choice";
+    menu.Items[0] = "Make (1) more copy";
+    menu.Items[1] = "Make new ~source~ disk";
+    menu.Items[2] = "Exit to Main Menu";
+    menu.Left = 2;
+    menu.Top = 2;
+    menu.FrameStyle = 4;
+    menu.EscCancels = false;
+    return menu;
+  }
+
+  void Enter() { sys.Key('\r', ScanEnter); }
+  void Extended(uint8_t scan) { sys.ExtendedKey(scan); }
+
+  // Runs the menu with the scripted input and expects every key to be read.
+  void Run(const MenuRecord& menu, int16_t& choice, uint16_t& result, bool inWindow = false) {
+    RunMenu(menu, inWindow, choice, result);
+    EXPECT_TRUE(sys.ScriptDone());
+    EXPECT_EQ(sys.TypeAheadCount(), 0u);
+  }
+};
+
+TEST_F(MenuRunTest, ChoiceMenuKeys) {
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+
+  // Esc moves the bar to the last item and the menu stays open; F1 does
+  // nothing; Enter chooses the item under the bar.
+  sys.Key(27, ScanEsc);
+  Extended(ScanF1);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuChosen);
+  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{1, 3, 3, 3}));
+
+  // B or b chooses item 2 at once.
+  for (const char* key : {"B", "b"}) {
+    SCOPED_TRACE(key);
+    choice = 3;
+    result = 99;
+    sys.Type(key);
+    Run(menu, choice, result);
+    EXPECT_EQ(result, MenuChosen);
+    EXPECT_EQ(choice, 2);
+  }
+
+  // Down on item 3 wraps to item 1; Up on item 1 goes back to item 3.
+  afterKeyChoices.clear();
+  choice = 3;
+  Extended(ScanDown);
+  Extended(ScanUp);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{3, 1, 3, 3}));
+  EXPECT_EQ(choice, 3);
+}
+
+TEST_F(MenuRunTest, ChoiceMenuMovesTheBarOnTheScreen) {
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanDown);
+  Enter();
+  Run(menu, choice, result);
+  ASSERT_EQ(choice, 2);
+  // Item 1 drawn plain again, item 2 under the bar, the menu stays drawn.
+  EXPECT_EQ(sys.AttrAt(12, 5), menu.TextColour);
+  EXPECT_EQ(sys.AttrAt(12, 6), menu.BarColour);
+  EXPECT_EQ(sys.AttrAt(9, 6), menu.HotBarColour);
+  EXPECT_EQ(sys.TextAt(17, 3, 6), "Choice");
+}
+
+TEST_F(MenuRunTest, MovementKeysWrapAroundTheColumns) {
+  struct Case {
+    int count;
+    uint8_t picks;
+    int16_t from;
+    uint8_t scan;
+    int16_t to;
+  };
+  const Case cases[] = {
+      // Two columns: 1 2 / 3 4 / 5.
+      {5, 2, 5, ScanDown, 2}, {5, 2, 4, ScanDown, 1}, {5, 2, 1, ScanUp, 4},
+      {5, 2, 2, ScanUp, 5},   {5, 2, 3, ScanUp, 1},   {5, 2, 1, ScanDown, 3},
+      // Three columns: 1 2 3 / 4 5 6 / 7 8 9 / 10.
+      {10, 3, 1, ScanUp, 9},  {10, 3, 2, ScanUp, 10}, {10, 3, 3, ScanUp, 8},
+      {10, 3, 10, ScanDown, 2}, {10, 3, 9, ScanDown, 1},
+      // Left, right and space step through the items in order and wrap.
+      {5, 2, 5, ScanRight, 1}, {5, 2, 1, ScanLeft, 5}, {5, 2, 2, ScanSpace, 3},
+      // A single row shorter than its columns: up and down stay on items.
+      {2, 3, 1, ScanUp, 2},   {2, 3, 2, ScanUp, 1},   {2, 3, 2, ScanDown, 1},
+      {2, 3, 1, ScanDown, 2},
+      // Home and End.
+      {5, 2, 3, ScanHome, 1}, {5, 2, 3, ScanEnd, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " items in " + std::to_string(c.picks) + " from " +
+                 std::to_string(c.from) + " scan " + std::to_string(c.scan));
+    int16_t choice = c.from;
+    uint16_t result = 99;
+    if (c.scan == ScanSpace) {
+      sys.Key(' ', ScanSpace);
+    } else {
+      Extended(c.scan);
+    }
+    Enter();
+    Run(Menu(c.count, c.picks), choice, result);
+    EXPECT_EQ(choice, c.to);
+    EXPECT_EQ(result, MenuChosen);
+  }
+}
+
+TEST_F(MenuRunTest, UnselectableItemsAreSteppedOver) {
+  MenuRecord menu = Menu(5);
+  menu.Items[0] = "-Off";
+  menu.Items[2] = "";
+  menu.Items[4] = "-Off";
+  int16_t choice = 4;
+  uint16_t result = 99;
+  // Right from 4 passes over 5 and 1 to 2; Left from 2 wraps over 1 and 5
+  // to 4; Home finds 2, End finds 4.
+  Extended(ScanRight);
+  Extended(ScanLeft);
+  Extended(ScanHome);
+  Extended(ScanEnd);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{4, 2, 4, 2, 4, 4}));
+
+  // With no other selectable item the bar stays where it is.
+  for (int i = 1; i <= 5; ++i) menu.Items[static_cast<size_t>(i - 1)] = i == 3 ? "On" : "-Off";
+  afterKeyChoices.clear();
+  choice = 3;
+  for (uint8_t scan : {ScanRight, ScanLeft, ScanDown, ScanUp, ScanHome, ScanEnd}) Extended(scan);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>(8, 3)));
+}
+
+TEST_F(MenuRunTest, HotKeysFollowTheNumbering) {
+  struct Case {
+    const char* name;
+    int count;
+    uint8_t scheme;
+    bool function;  // an F key rather than typed text
+    std::string typed;
+    uint8_t scan;
+    bool chosen;
+    int16_t item;
+  };
+  const Case cases[] = {
+      {"digit with digits", 5, numbering::Digits, false, "4", 0, true, 4},
+      {"digit with letters is ignored", 5, numbering::Letters, false, "2", 0, false, 1},
+      {"digit with function keys", 10, numbering::Digits, false, "4", 0, true, 4},
+      {"F4 with function keys", 10, numbering::Digits, true, "", ScanF4, true, 4},
+      {"F4 with digits is ignored", 5, numbering::Digits, true, "", ScanF4, false, 1},
+      {"letter beyond the items", 3, numbering::Letters, false, "d", 0, false, 1},
+      {"letter with digits is ignored", 5, numbering::Digits, false, "c", 0, false, 1},
+      {"digit beyond the items", 3, numbering::Digits, false, "7", 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int16_t choice = 1;
+    uint16_t result = 99;
+    if (c.function) {
+      Extended(c.scan);
+    } else {
+      sys.Type(c.typed);
+    }
+    if (!c.chosen) Enter();
+    Run(Menu(c.count, 1, c.scheme), choice, result);
+    EXPECT_EQ(result, MenuChosen);
+    EXPECT_EQ(choice, c.item);
+  }
+}
+
+TEST_F(MenuRunTest, HotKeysDoNotChooseDisabledItems) {
+  MenuRecord menu = Menu(4, 1, numbering::Letters);
+  menu.Items[1] = "-Disabled";
+  int16_t choice = 1;
+  uint16_t result = 99;
+  sys.Type("b");
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 1);
+}
+
+TEST_F(MenuRunTest, FirstCapitalsAreSearchedFromTheBarOnward) {
+  MenuRecord menu = Menu(4, 1, numbering::FirstCapital);
+  menu.Items[0] = "open Save";
+  menu.Items[1] = "Copy";
+  menu.Items[2] = "-Skip";
+  menu.Items[3] = "Send";
+  struct Case {
+    int16_t from;
+    const char* typed;
+    int16_t chosen;
+  };
+  // From item 2 the search passes the disabled item 3 and finds item 4; from
+  // item 4 onward item 4 itself comes first; from item 2 wrapping to 1.
+  const Case cases[] = {{2, "s", 4}, {4, "S", 4}, {3, "s", 4}, {2, "c", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int16_t choice = c.from;
+    uint16_t result = 99;
+    sys.Type(c.typed);
+    Run(menu, choice, result);
+    EXPECT_EQ(result, MenuChosen);
+    EXPECT_EQ(choice, c.chosen);
+  }
+  menu.Items[3] = "send";
+  int16_t choice = 2;
+  uint16_t result = 99;
+  sys.Type("s");
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 1);
+  // No item with the capital: the key is ignored.
+  choice = 2;
+  sys.Type("x");
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 2);
+}
+
+TEST_F(MenuRunTest, EscEndsTheMenuWhenItCancels) {
+  MenuRecord menu = Menu(4);
+  int16_t choice = 2;
+  uint16_t result = 99;
+  sys.Key(27, ScanEsc);
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuEscaped);
+  EXPECT_EQ(choice, 2);
+}
+
+TEST_F(MenuRunTest, ChoicesOutsideTheItemsStartOnTheFirst) {
+  for (int16_t start : {int16_t{0}, int16_t{-4}, int16_t{5}}) {
+    SCOPED_TRACE(start);
+    afterKeyChoices.clear();
+    int16_t choice = start;
+    uint16_t result = 99;
+    Enter();
+    Run(Menu(4), choice, result);
+    EXPECT_EQ(choice, 1);
+    EXPECT_EQ(afterKeyChoices.front(), 1);
+  }
+}
+
+TEST_F(MenuRunTest, AfterKeyCanEndTheMenuBeforeTheFirstKey) {
+  endAfterCalls = 1;
+  const std::vector<uint8_t> before = sys.VideoCells();
+  Enter();  // left unread
+
+  int16_t choice = 2;
+  uint16_t result = 99;
+  RunMenu(Menu(4), true, choice, result);
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(choice, 2);
+  EXPECT_FALSE(sys.ScriptDone() && sys.TypeAheadCount() == 0);
+  // Drawn, then removed again with the popup.
+  EXPECT_EQ(sys.VideoCells(), before);
+  EXPECT_EQ(PopupCount, 0);
+
+  // Drawn straight on, the menu stays.
+  afterKeyChoices.clear();
+  RunMenu(Menu(4), false, choice, result);
+  EXPECT_EQ(result, 7);
+  EXPECT_NE(sys.VideoCells(), before);
+
+  // Ending after a key: the key was acted on first.
+  afterKeyChoices.clear();
+  endAfterCalls = 3;
+  const MenuRecord menu = Menu(4);
+  while (!sys.ScriptDone() || sys.TypeAheadCount() != 0) {
+    GetKey();  // drop the Enter left over
+  }
+  Extended(ScanDown);
+  Extended(ScanDown);
+  choice = 1;
+  Run(menu, choice, result);
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(choice, 3);
+}
+
+TEST_F(MenuRunTest, KeyFilterSeesKeysFirstAndCanEndTheMenu) {
+  MenuRecord menu = Menu(4);
+  menu.KeyFilter = FilterF1;
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanDown);
+  Extended(ScanF1);
+  Run(menu, choice, result);
+  EXPECT_EQ(result, 9);
+  EXPECT_EQ(choice, 2);
+
+  // A key swallowed without a code ends the menu as chosen.
+  menu.KeyFilter = SwallowFilter;
+  choice = 1;
+  result = 99;
+  Extended(ScanDown);
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuChosen);
+  EXPECT_EQ(choice, 1);
+}
+
+TEST_F(MenuRunTest, CursorIsHiddenWhileKeysAreReadAndComesBack) {
+  PlaceCursor(4, 20);
+  SetCursorShape(6, 7);
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanDown);
+  Enter();
+  Run(Menu(3), choice, result, true);
+  // Shown before the loop, hidden after each key.
+  EXPECT_EQ(cursorHiddenAfterKeys, (std::vector<bool>{false, true, true}));
+  EXPECT_FALSE(sys.CursorHidden());
+  EXPECT_EQ(sys.CursorStart(), 6);
+  EXPECT_EQ(sys.CursorEnd(), 7);
+  EXPECT_EQ(sys.CursorColumn(), 4);
+  EXPECT_EQ(sys.CursorRow(), 20);
+}
+
+TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
+  sys.FillScreen('#', 0x2A);
+  const std::vector<uint8_t> before = sys.VideoCells();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanDown);
+  Enter();
+  Run(ChoiceMenu(), choice, result, true);
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(sys.VideoCells(), before);
+  EXPECT_EQ(PopupCount, 0);
+}
+
+TEST_F(MenuRunTest, ItemsCutFromATallMenuCannotBeReached) {
+  MenuRecord menu = Menu(30);
+  menu.Title = "Long";
+  menu.FrameStyle = 4;
+  int16_t choice = 25;  // beyond the 20 that fit: starts on 1
+  uint16_t result = 99;
+  Extended(ScanEnd);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 20);
+  choice = 1;
+  Extended(ScanLeft);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 20);
+}
+
+class MenuMouseTest : public MenuRunTest {
+ protected:
+  void SetUp() override {
+    MenuRunTest::SetUp();
+    sys.InstallMouse(2);
+    Restart();
+    ShowMouse(true);
+    // Item 2 of the choice menu is drawn on row 6 from column 8 to 31.
+  }
+
+  void Click(int column, int row) {
+    sys.MousePress(button::Left, column, row);
+    sys.MouseRelease(column, row);
+  }
+};
+
+TEST_F(MenuMouseTest, SingleClickMovesAndDoubleClickChooses) {
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Click(20, 6);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuChosen);
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{1, 2, 2}));
+
+  afterKeyChoices.clear();
+  choice = 1;
+  Click(12, 7);
+  Click(12, 7);
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuChosen);
+  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{1, 3, 3}));
+}
+
+TEST_F(MenuMouseTest, ClicksOffTheItemsDoNothing) {
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Click(20, 4);  // the blank row under the title
+  Click(20, 4);
+  Click(60, 6);  // beside the box
+  Click(60, 6);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 1);
+}
+
+TEST_F(MenuMouseTest, ClicksAreIgnoredWhileThePointerIsHidden) {
+  ShowMouse(false);
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Click(20, 6);
+  Click(20, 6);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(result, MenuChosen);
+  // Each click was read once, the held button not again.
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>(4, 1)));
+}
+
+}  // namespace
+}  // namespace tamsel
