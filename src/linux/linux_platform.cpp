@@ -190,7 +190,8 @@ bool TerminalHasMouse() {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform() : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), ".") {}
+LinuxPlatform::LinuxPlatform()
+    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::filesystem::current_path()) {}
 
 LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder)
     : LinuxSystem(drives, std::move(folder)),
