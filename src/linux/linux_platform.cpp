@@ -153,6 +153,13 @@ uint64_t LocalTimeOfDayMs() {
          uint64_t(now.tv_nsec) / 1000000;
 }
 
+// The driver's position of a 1-based cell (its top-left pixel), kept within
+// the limits however far off the report lies.
+uint16_t PixelOfCell(int cell, uint16_t min, uint16_t max) {
+  const int64_t pixel = (int64_t{std::max(cell, 1)} - 1) * 8;
+  return static_cast<uint16_t>(std::clamp<int64_t>(pixel, min, max));
+}
+
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
@@ -426,12 +433,12 @@ void LinuxPlatform::Pump(bool waiting) {
       if (was == now) continue;
       MouseButtonData& data = now ? presses_[b] : releases_[b];
       ++data.count;
-      data.x = std::clamp(static_cast<uint16_t>((e.column - 1) * 8), minX_, maxX_);
-      data.y = std::clamp(static_cast<uint16_t>((e.row - 1) * 8), minY_, maxY_);
+      data.x = PixelOfCell(e.column, minX_, maxX_);
+      data.y = PixelOfCell(e.row, minY_, maxY_);
     }
     mouseButtons_ = e.buttons;
-    mouseX_ = std::clamp(static_cast<uint16_t>(std::max(0, e.column - 1) * 8), minX_, maxX_);
-    mouseY_ = std::clamp(static_cast<uint16_t>(std::max(0, e.row - 1) * 8), minY_, maxY_);
+    mouseX_ = PixelOfCell(e.column, minX_, maxX_);
+    mouseY_ = PixelOfCell(e.row, minY_, maxY_);
     ApplyShift(e.flags);
     mouseChangePending_ = mouseAvailable_;
     events_.pop_front();

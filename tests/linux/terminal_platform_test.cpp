@@ -139,10 +139,16 @@ TEST_F(TerminalPlatform, MouseIsConfinedToItsLimitsAndCarriesModifiers) {
   platform_->MouseSetVerticalLimits(39, 79);     // rows 6 to 10
   Send("\x1b[<16;2;25M");
   platform_->WaitForInput(100);
-  const MouseState state = platform_->MouseReadState();
+  MouseState state = platform_->MouseReadState();
   EXPECT_EQ(state.x, 79);
   EXPECT_EQ(state.y, 79);
   EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shiftbits::Ctrl);
+  // A report far beyond any screen stays at the limits.
+  Send("\x1b[<0;9000;70000M");
+  platform_->WaitForInput(100);
+  state = platform_->MouseReadState();
+  EXPECT_EQ(state.x, 159);
+  EXPECT_EQ(state.y, 79);
 }
 
 TEST_F(TerminalPlatform, PointerShowAndHideKeepTheDriverCounter) {
