@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real program in a tmux pane: keys go in with
+# send-keys, the screen comes back with capture-pane. Every step waits for
+# what it expects with a deadline instead of sleeping a fixed time.
+#
+#   tmux_e2e.sh <tamsel binary> <case>
+#
+# Exit status 0 passed, 1 failed, 77 skipped (tmux is not installed).
+set -u
+
+BIN=${1:?binary}
+CASE=${2:?case}
+DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-20}
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipped"
+  exit 77
+fi
+
+export LC_ALL=C.UTF-8  # character counts of captured lines are in characters
+WORK=$(mktemp -d)
+SOCKET="tamsel-e2e-$$-$CASE"
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t e 2>/dev/null; }
+screen_with_colours() { tm capture-pane -p -e -t e 2>/dev/null; }
+pane_flags() { tm display-message -p -t e "$1"; }
+
+fail() {
+  echo "FAIL ($CASE): $*"
+  echo "--- screen ---"
+  screen
+  if [[ -s $WORK/stderr ]]; then
+    echo "--- standard error ---"
+    cat "$WORK/stderr"
+  fi
+  exit 1
+}
+
+# Starts the program in a detached session of the given size. The wrapper
+# notes the terminal modes before and after and the exit status.
+start() {
+  local columns=$1 rows=$2
+  shift 2
+  local command
+  command="cd '$WORK' && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $* '$BIN'"
+  command+=" 2>stderr; echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
+  tm new-session -d -s e -x "$columns" -y "$rows" "$command" || fail "tmux could not start a session"
+}
+
+deadline() { echo $((SECONDS + DEADLINE_SECONDS)); }
+
+wait_for() {
+  local text=$1 until
+  until=$(deadline)
+  while ! screen | grep -qF -- "$text"; do
+    ((SECONDS < until)) || fail "\"$text\" did not appear"
+    sleep 0.05
+  done
+}
+
+wait_gone() {
+  local text=$1 until
+  until=$(deadline)
+  while screen | grep -qF -- "$text"; do
+    ((SECONDS < until)) || fail "\"$text\" did not go away"
+    sleep 0.05
+  done
+}
+
+# Waits for the program to end and checks its exit status.
+expect_exit() {
+  local expected=$1 until
+  until=$(deadline)
+  while [[ ! -f $WORK/status ]]; do
+    ((SECONDS < until)) || fail "the program did not end"
+    sleep 0.05
+  done
+  local status
+  status=$(cat "$WORK/status")
+  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
+}
+
+# After the end: main screen back, cursor shown, mouse reporting off and the
+# terminal modes as they were.
+expect_terminal_restored() {
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
+  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes not restored"
+  ! screen | grep -qF "Copies requested" || fail "the program's screen is still shown"
+}
+
+# Row (1-based) of the first line holding the text, and the column where the
+# text starts there.
+locate() {
+  local text=$1 row=0 line prefix
+  while IFS= read -r line; do
+    row=$((row + 1))
+    if [[ $line == *"$text"* ]]; then
+      prefix=${line%%"$text"*}
+      echo "$row $((${#prefix} + 1))"
+      return 0
+    fi
+  done < <(screen)
+  return 1
+}
+
+SOURCE_PROMPT="Insert SOURCE diskette in drive A"
+EXIT_QUESTION="Are you sure you want to exit now?"
+HELP_END="Press the any key to exit help"
+MOVE_PROMPT="Move window using arrow keys"
+
+case_start_screen() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  local first
+  first=$(screen | sed -n 1p)
+  [[ $first == *"Copies requested: 1"* ]] || fail "title row is \"$first\""
+  # The background is framed with box-drawing characters.
+  screen | sed -n '2,24p' | grep -q '[─│┌┐└┘═║╔╗╚╝╒╕╘╛╓╖╙╜]' || fail "no frame on the background"
+  # The prompt's two buttons are centred on the screen.
+  local ok quit
+  ok=$(locate "Ok") || fail "no Ok button"
+  quit=$(locate "Quit") || fail "no Quit button"
+  local okRow=${ok% *} okColumn=${ok#* } quitRow=${quit% *} quitColumn=${quit#* }
+  [[ $okRow == "$quitRow" ]] || fail "Ok and Quit are on rows $okRow and $quitRow"
+  local middle=$(((okColumn + quitColumn + 3) / 2))
+  ((middle >= 38 && middle <= 43)) || fail "buttons are centred on column $middle"
+  local prompt
+  prompt=$(locate "$SOURCE_PROMPT") || fail "no prompt"
+  local promptMiddle=$((${prompt#* } + ${#SOURCE_PROMPT} / 2))
+  ((promptMiddle >= 30 && promptMiddle <= 50)) || fail "prompt is not centred (middle $promptMiddle)"
+  # Colours reach the terminal; the program runs on the alternate screen
+  # with mouse reporting in the SGR form.
+  screen_with_colours | sed -n 1p | grep -qE $'\e\\[([0-9]*;)*(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)(;[0-9]*)*m' ||
+    fail "title row has no colours"
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "1 1 1" ]] || fail "alternate screen and mouse flags are $flags"
+}
+
+case_help() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e F1
+  wait_for "$HELP_END"
+  wait_for "Tamsel will copy the following disk sizes"
+  tm send-keys -t e x
+  wait_gone "$HELP_END"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Copies requested: 1"
+}
+
+case_exit_question() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e Escape
+  wait_for "$EXIT_QUESTION"
+  tm send-keys -t e M-n  # the No button's hot key
+  wait_gone "$EXIT_QUESTION"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e Escape
+  wait_for "$EXIT_QUESTION"
+  tm send-keys -t e M-y  # the Yes button's hot key
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_exit_keys() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  local key
+  for key in M-x C-c; do
+    tm send-keys -t e "$key"
+    wait_for "$EXIT_QUESTION"
+    tm send-keys -t e Escape  # answers No
+    wait_gone "$EXIT_QUESTION"
+    wait_for "$SOURCE_PROMPT"
+  done
+  # Yes is the preset answer.
+  tm send-keys -t e C-c
+  wait_for "$EXIT_QUESTION"
+  tm send-keys -t e Enter
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_mouse_quit() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  local quit row column
+  quit=$(locate "Quit") || fail "no Quit button"
+  row=${quit% *}
+  column=$((${quit#* } + 1))
+  tm send-keys -t e -l $'\e[<0;'"$column;$row"'M'
+  tm send-keys -t e -l $'\e[<0;'"$column;$row"'m'
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_move_box() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  local before after
+  before=$(locate "$SOURCE_PROMPT") || fail "no prompt"
+  tm send-keys -t e C-F5
+  wait_for "$MOVE_PROMPT"
+  tm send-keys -t e Left Left Left Left Left Down Down
+  # The moves show while the prompt stays up; Enter ends the move.
+  local until
+  until=$(deadline)
+  while :; do
+    after=$(locate "$SOURCE_PROMPT") || after=""
+    [[ $after == "$((${before% *} + 2)) $((${before#* } - 5))" ]] && break
+    ((SECONDS < until)) || fail "box at \"$after\", expected 2 rows down and 5 columns left of \"$before\""
+    sleep 0.05
+  done
+  tm send-keys -t e Enter
+  wait_gone "$MOVE_PROMPT"
+  after=$(locate "$SOURCE_PROMPT") || fail "prompt gone after the move"
+  [[ $after == "$((${before% *} + 2)) $((${before#* } - 5))" ]] || fail "box moved back to $after"
+  # The box still answers its buttons.
+  tm send-keys -t e q
+  expect_exit 0
+}
+
+case_no_color() {
+  start 80 25 NO_COLOR=1
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  if screen_with_colours | grep -qE $'\e\\[([0-9]*;)*(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)(;[0-9]*)*m'; then
+    fail "colours shown although NO_COLOR is set"
+  fi
+  # The monochrome scheme shows through video attributes instead.
+  screen_with_colours | grep -qE $'\e\\[([0-9]*;)*(1|4|7)(;[0-9]*)*m' ||
+    fail "no bold, underline or reverse video on the monochrome screen"
+  tm send-keys -t e q
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_too_small() {
+  start 70 20
+  expect_exit 1
+  grep -q "80" "$WORK/stderr" && grep -q "25" "$WORK/stderr" ||
+    fail "the message does not name the size needed: $(cat "$WORK/stderr")"
+  local flags
+  flags=$(pane_flags '#{alternate_on}')
+  [[ $flags == 0 ]] || fail "the alternate screen was used"
+  ! screen | grep -qF "Copies requested" || fail "something was drawn"
+  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes changed"
+}
+
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "unknown case $CASE"
+  exit 2
+fi
+"case_$CASE"
+echo "PASS ($CASE)"
