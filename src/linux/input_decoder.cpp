@@ -371,7 +371,8 @@ InputDecoder::Parse InputDecoder::ParseSs3(size_t start, size_t& used, InputEven
   size_t i = start;
   int modifier = 0;
   while (i < pending_.size() && pending_[i] >= '0' && pending_[i] <= '9') {
-    modifier = modifier * 10 + (pending_[i] - '0');
+    // Any number of digits may come; past the real modifiers only its size matters.
+    if (modifier < 100000) modifier = modifier * 10 + (pending_[i] - '0');
     ++i;
   }
   if (i >= pending_.size()) return Parse::Incomplete;

@@ -176,6 +176,20 @@ TEST(InputDecoder, UnknownSequencesAndBytesGiveNothingAndDoNotSwallowTheNextKey)
   EXPECT_EQ(events[0].key.character, 13);
 }
 
+TEST(InputDecoder, OverlongNumbersInSequencesStillEndTheSequence) {
+  // Digits beyond any real parameter must neither overflow nor swallow the
+  // key that follows.
+  for (const std::string& bytes : {"\x1bO" + std::string(40, '5') + "C",
+                                  "\x1b[" + std::string(40, '9') + ";5C",
+                                  "\x1b[<0;" + std::string(40, '7') + ";3M"}) {
+    SCOPED_TRACE(bytes);
+    InputDecoder decoder;
+    const std::vector<InputEvent> events = DecodeAll(decoder, bytes + "q");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].key.character, 'q');
+  }
+}
+
 TEST(InputDecoder, BurstOfKeysComesOutInOrder) {
   InputDecoder decoder;
   const std::vector<InputEvent> events = DecodeAll(decoder, "a\x1b[Ab\x1bOPc");
