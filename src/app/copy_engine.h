@@ -1,0 +1,30 @@
+// The copy engine: a whole diskette image between a drive and the swap file,
+// in chunks of 120 sectors through one fixed buffer.
+#pragma once
+
+#include <cstdint>
+
+namespace tamsel {
+
+// Modes of CopyDisk.
+inline constexpr uint8_t ReadToSwapFile = 1;
+inline constexpr uint8_t WriteFromSwapFile = 2;
+
+// Mode 1 reads the source diskette into the swap file, mode 2 writes the swap
+// file onto a target diskette and shows the time the write took. Errors go to
+// the error box; any other mode only shows the cursor.
+void CopyDisk(uint8_t mode);
+// Sector transfers between drive (0 = A) and CopyBuffer; ErrorCode is 0 or
+// the error of the absolute disk service.
+void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first);
+void AbsoluteWrite(uint16_t drive, uint16_t count, uint16_t first);
+// The progress bar of CurrentSector out of TotalSectors on the row (9 reading,
+// 13 writing).
+void ShowProgress(uint8_t row);
+// A key waits: asks whether to quit (true) or go on (false).
+bool UserInterrupted();
+// The statistics box under the copy box, filled in when the write took at
+// least one second.
+void ShowStatistics();
+
+}  // namespace tamsel

@@ -1,0 +1,190 @@
+#include "app/dialogs.h"
+
+#include <string>
+
+#include "app/copy_engine.h"
+#include "app/error_box.h"
+#include "app/media.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "keyboard/keys.h"
+#include "menus/menus.h"
+#include "screen/cursor.h"
+#include "screen/screen.h"
+#include "system/detection.h"
+#include "system/platform.h"
+#include "system/utilities.h"
+#include "text/conversions.h"
+#include "windows/message_box.h"
+
+namespace tamsel {
+
+namespace {
+
+constexpr const char* OkCaption = "    ~O~k    ";
+constexpr const char* QuitCaption = "   ~Q~uit   ";
+constexpr KeyCode OkHotKey = 79;    // O
+constexpr KeyCode QuitHotKey = 81;  // Q
+constexpr uint8_t SpinnerColumn = 25;
+constexpr uint8_t SpinnerRow = 23;
+constexpr int16_t DriveNotReadyCode = 152;
+
+MenuRecord ChoiceRecord;
+uint16_t ChoiceMenuResult = 0;
+
+std::string DriveText() { return std::string(1, DriveLetter); }
+
+// The prompt with Ok and Quit; Quit ends the program, Ok tells the drive that
+// a diskette was put in.
+void AskForDiskette(const std::string& text) {
+  DialogResult = MessageBox("", text, OkCaption, QuitCaption, "", OkHotKey, QuitHotKey, 0, 1, 0);
+  if (DialogResult == 2) Shutdown();
+  ErrorCode = 0;
+  Sys().NewDisketteConfirmed(static_cast<uint8_t>(DriveNumber));
+}
+
+void RestoreAsterisk() { WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), "*"); }
+
+}  // namespace
+
+bool AnyFiles(std::string_view pattern) {
+  return Sys().FindFirst(pattern, dos::AnyFileNoLabel).error == 0;
+}
+
+void ReadSource() {
+  FlushKeys();
+  ShowCursor();
+  ClearRow(1, Settings->TitleColour());
+  WriteCentred(1, Settings->TitleColour(), "Copies requested: " + NumberToText(CopiesRequested));
+  ClearRow(25, Settings->TitleColour());
+  SetDialogColours(NormalDialogs);
+  while (true) {
+    AskForDiskette("Insert ~SOURCE~ diskette in drive " + DriveText());
+    if (CheckIo()) ShowError();
+    if (DriveReady(static_cast<uint8_t>(DriveNumber))) break;
+  }
+  ClassifyMedia(FromDrive);
+  if (MediaType == media::Unsupported) {
+    if (SoundOn) AttentionTones();
+    MessageBoxOk("", "Program halted - Unsupported drive type . . .");
+    Shutdown();
+  }
+  CopyDisk(ReadToSwapFile);
+}
+
+void TargetCopy() {
+  while (true) {
+    ShowCursor();
+    FlushKeys();
+    SetDialogColours(NormalDialogs);
+    AskForDiskette("Insert a blank formated diskette|^in ~TARGET~ drive " + DriveText());
+    if (!OverwriteCheck || !AnyFiles(DriveText() + ":\\*.*")) break;
+    if (SoundOn) AttentionTones();
+    SetDialogColours(NormalDialogs);
+    FlushKeys();
+    DialogResult = AskYesNo("Warning", "^This disk contains files.|^~Overwrite~?");
+    if (DialogResult == 1) break;
+  }
+  FlushKeys();
+  LastDiskSize = Sys().DiskSize(static_cast<uint8_t>(DriveNumber));
+  if (CheckIo()) ShowError();
+  if (LastDiskSize != TargetDiskSize) {
+    SetDialogColours(ErrorDialogs);
+    if (SoundOn) AttentionTones();
+    MessageBoxOk(" Error ",
+                 "Either the disk drive is not ready or you have |inserted a disk that is not the "
+                 "~same size~ as the original.");
+    SetDialogColours(NormalDialogs);
+    return;
+  }
+  if (CheckIo()) ShowError();
+  // A diskette pulled out after the size check: the user can Retry once it
+  // is back, or Abort, instead of waiting on a drive that never answers.
+  while (!DriveReady(static_cast<uint8_t>(DriveNumber))) {
+    ErrorCode = DriveNotReadyCode;
+    ShowError();
+  }
+  CopyDisk(WriteFromSwapFile);
+}
+
+void CopiesLoop() {
+  ShowCursor();
+  ExtraCopies = 0;
+  CopiesAtStart = static_cast<uint8_t>(CopiesRequested);
+  CopiesLeft = static_cast<uint8_t>(CopiesRequested);
+  const int16_t turns = CopiesRequested;
+  for (int16_t turn = 1; turn <= turns; ++turn) {
+    if (CopiesRequested > 1) {
+      ClearRow(1, Settings->TitleColour());
+      WriteCentred(1, Settings->TitleColour(), "Copies remaining " + NumberToText(CopiesLeft));
+    }
+    if (CopiesLeft == 1) {
+      ClearRow(1, Settings->TitleColour());
+      CopiesLeft = 0;
+      CopiesRequested = 1;
+    }
+    TargetCopy();
+    if (CopiesLeft > 0) --CopiesLeft;
+  }
+  ChoiceMenu();
+}
+
+void Spinner() {
+  for (const char* c : {"|", "/", "-", "\\"}) {
+    WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), c);
+    Sys().Delay(30);
+  }
+}
+
+void ChoiceMenu() {
+  HideCursor();
+  SetKeyHook(NoKeyHook);
+  ResetMenu(ChoiceRecord);
+  ChoiceRecord.Title = "Choice";
+  ChoiceRecord.Items[0] = "Make (1) more copy";
+  ChoiceRecord.Items[1] = "Make new ~source~ disk";
+  ChoiceRecord.Items[2] = "Exit to Main Menu";
+  ChoiceRecord.ItemCount = 3;
+  ChoiceRecord.PicksPerLine = 1;
+  ChoiceRecord.Numbering = 2;
+  ChoiceRecord.Left = 2;
+  ChoiceRecord.Top = 2;
+  ChoiceRecord.FrameStyle = 4;
+  ChoiceRecord.EscCancels = false;
+  if (IsColour()) {
+    ChoiceRecord.HotBarColour = Settings->AccentColour();
+    ChoiceRecord.BarColour = Settings->SelectColour();
+    ChoiceRecord.HotColour = Settings->HighlightColour();
+    ChoiceRecord.TextColour = Settings->PanelColour();
+    ChoiceRecord.FrameColour = Settings->BoxColour();
+  } else {
+    ChoiceRecord.HotBarColour = 0x70;
+    ChoiceRecord.BarColour = 0x70;
+    ChoiceRecord.HotColour = 0x0F;
+    ChoiceRecord.TextColour = 0x0F;
+    ChoiceRecord.FrameColour = 0x0F;
+  }
+  DialogResult = 3;
+  do {
+    SetIdleHook(Spinner);
+    RunMenu(ChoiceRecord, true, DialogResult, ChoiceMenuResult);
+    if (DialogResult == 1) {
+      SetKeyHook(MainKeyHook);
+      ++ExtraCopies;
+      RestoreAsterisk();
+      TargetCopy();
+      SetKeyHook(NoKeyHook);
+      SetIdleHook(NoIdleHook);
+    } else if (DialogResult == 2) {
+      SetKeyHook(MainKeyHook);
+      CopiesRequested = CopiesAtStart;
+      RestoreAsterisk();
+      ReadSource();
+      CopiesLoop();
+    }
+  } while (DialogResult != 3);
+  Shutdown();
+}
+
+}  // namespace tamsel

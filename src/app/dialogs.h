@@ -1,0 +1,26 @@
+// The dialogs of a duplication: the source prompt and reading, the target
+// prompts with the overwrite warning and the size check, a batch of copies
+// and the choice menu after it.
+#pragma once
+
+#include <string_view>
+
+namespace tamsel {
+
+// Prompts for the source diskette until the drive answers, classifies it and
+// reads it into the swap file; an unsupported diskette ends the program.
+void ReadSource();
+// Prompts for one target diskette, warns when it holds files, refuses it when
+// its size differs from the source's, and writes the swap file onto it.
+void TargetCopy();
+// One batch of CopiesRequested targets with the counter on row 1, then the
+// choice menu; does not return.
+void CopiesLoop();
+// One more copy, a new source diskette, or the end; does not return.
+[[noreturn]] void ChoiceMenu();
+// A directory search for the pattern finds any entry but a volume label.
+bool AnyFiles(std::string_view pattern);
+// The idle hook of the choice menu: a character turning at column 25, row 23.
+void Spinner();
+
+}  // namespace tamsel

@@ -1,0 +1,174 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "app/dialogs.h"
+#include "app/error_box.h"
+#include "app/help.h"
+#include "app/media.h"
+#include "app/modules.h"
+#include "app/settings.h"
+#include "app/state.h"
+#include "app/copy_engine.h"
+#include "keyboard/mouse.h"
+#include "screen/cursor.h"
+#include "screen/screen.h"
+#include "system/detection.h"
+#include "system/platform.h"
+#include "system/utilities.h"
+#include "text/conversions.h"
+#include "windows/message_box.h"
+
+namespace tamsel {
+
+namespace {
+
+// Used when the heap cannot give the settings record, so that every later
+// reader still finds one (filled with the defaults by LoadSettings).
+SettingsRecord FallbackSettings;
+
+void AllocateSettings() {
+  Settings = nullptr;
+  if (Sys().MaxAvail() >= static_cast<int32_t>(sizeof(SettingsRecord))) {
+    Settings = new (std::nothrow) SettingsRecord();
+  }
+  if (Settings == nullptr) {
+    FallbackSettings = SettingsRecord();
+    Settings = &FallbackSettings;
+  }
+}
+
+void FreeSettings() {
+  if (Settings != &FallbackSettings) delete Settings;
+  Settings = nullptr;
+}
+
+// The whole-image sizes of the five diskette types: a swap file of any other
+// size is not a complete image.
+bool IsWholeImage(int32_t size) {
+  for (uint8_t type : {media::K360, media::K720, media::M12, media::M144, media::M288}) {
+    if (size == int32_t{SectorsOfType(type)} * SectorSize) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void DoItAgain() {
+  if (!FileExists(SwapFileName)) {
+    ErrorCode = 2;
+    ShowError();
+    Shutdown();
+  }
+  // Only a whole image can be written back: a swap file cut short (by an
+  // abort while reading) or of a foreign size would give targets that fail
+  // the size check or a progress bar over no sectors.
+  int32_t size = FileSizeOf(SwapFileName);
+  ClassifyMedia(FromSwapFile);
+  if (!IsWholeImage(size) || MediaType == media::Unsupported) {
+    if (SoundOn) AttentionTones();
+    MessageBoxOk("", "Program halted - Unsupported drive type . . .");
+    Shutdown();
+  }
+  DrawCopyBox();
+  ShowProgress(9);
+  CopiesLoop();
+  Shutdown();
+}
+
+}  // namespace
+
+bool CheckIo() {
+  ErrorCode = static_cast<int16_t>(Sys().TakeIoResult());
+  return ErrorCode != 0;
+}
+
+void Shutdown() {
+  if (SwapFileOpen) {
+    Sys().FileClose(SwapFile);
+    SwapFileOpen = false;
+    SwapFile = 0;
+  }
+  CheckIo();
+  if (BlinkSwitched) SetBlink(true);
+  if (Settings != nullptr) FreeSettings();
+  Sys().Exit(0);
+  std::abort();  // a platform whose exit came back
+}
+
+void MainKeyHook(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
+  // The key is swallowed after the action as well: the help and the question
+  // read keys of their own, and the key that closed them must not reach the
+  // dialog that was waiting (an Enter would answer it).
+  if (key == KeyCtrlC || key == KeyEsc || key == KeyAltX) {
+    key = 0;
+    ConfirmExit();
+    key = 0;
+  } else if (key == KeyF1) {
+    key = 0;
+    ShowHelp();
+    key = 0;
+  }
+}
+
+void ReadCopiesParameter() {
+  CopiesRequested = 1;
+  std::string text = ParamStr(2).substr(0, 20);
+  // Plain character order: "7" and "10" pass, "0..." and "100" do not.
+  if (text.empty() || text[0] < '1' || text > std::string("99")) return;
+  int16_t copies = TextToNumber(text);
+  CopiesRequested = copies >= 1 && copies <= 99 ? copies : 1;
+}
+
+void ReadDriveParameter() {
+  std::string text = ParamStr(1).empty() ? std::string("A") : ParamStr(1).substr(0, 10);
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  DriveLetter = letter;
+  DriveNumber = DriveLetterToNumber(letter);
+  if (DriveNumber != 1 && DriveNumber != 2) {
+    SetDialogColours(NormalDialogs);
+    MessageBoxOk("Procedure",
+                 "Type in a drive letter: [~A~] or [~B~].|TAMSEL will only copy to these two drives.");
+    Shutdown();
+  }
+}
+
+void StartUp(const std::vector<std::string>& parameters) {
+  ResetState();
+  CommandLine = parameters;
+  StartModules();
+  AllocateSettings();
+  // A request to end from outside (a termination signal) leaves the same way
+  // as every other exit.
+  Sys().SetTerminationHandler(Shutdown);
+  OverwriteCheck = true;
+  SoundOn = true;
+  if (DisplayType == display::McgaColour || DisplayType == display::EgaColour ||
+      DisplayType == display::VgaColour) {
+    BlinkSwitched = true;
+    SetBlink(false);
+  } else {
+    BlinkSwitched = false;
+  }
+  MoveMouse(1, 25);
+  SetKeyHook(MainKeyHook);
+  LoadSettings();
+  DialogFrameStyle = 4;
+  ClearRow(1, Settings->TitleColour());
+  ClearRow(25, Settings->TitleColour());
+  DrawBackground();
+  ReadCopiesParameter();
+  ReadDriveParameter();
+  for (const std::string& p : CommandLine) {
+    if (p == "SOUNDON=NO") SoundOn = false;
+    if (p == "OVERWRITE=YES") OverwriteCheck = false;
+  }
+  for (const std::string& p : CommandLine) {
+    if (p == "DOITAGAIN") DoItAgain();
+  }
+  ReadSource();
+  CopiesLoop();
+  Shutdown();
+}
+
+}  // namespace tamsel
