@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing (as root), builds with every
 # warning as an error, runs the tests, then runs them again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and last runs every
+# libFuzzer target for a bounded time (TAMSEL_FUZZ_SECONDS each, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev dosfstools mtools tmux)
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev dosfstools mtools tmux clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -39,3 +40,5 @@ run_suite build
 echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DTAMSEL_SANITIZE=ON -DTAMSEL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+echo "== Bounded fuzzing (${TAMSEL_FUZZ_SECONDS:-30}s per target) =="
+fuzz/run.sh
