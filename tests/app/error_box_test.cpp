@@ -1,0 +1,117 @@
+#include "app/error_box.h"
+#include "app/settings.h"
+#include "app_fixture.h"
+#include "screen/scheme.h"
+
+namespace tamsel {
+namespace {
+
+class ErrorBoxTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    ResetState();
+    Settings = new SettingsRecord();
+    DefaultColours();
+  }
+  void TearDown() override {
+    delete Settings;
+    Settings = nullptr;
+    LibraryTest::TearDown();
+  }
+  bool Shows(const std::string& text) const {
+    for (int row = 1; row <= 25; ++row) {
+      if (sys.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
+  struct Case {
+    int16_t code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {2, "^File not Found."},
+      {3, "^Path not found "},
+      {5, "^Access Denied "},
+      {6, "Invalid handle"},
+      {18, "^No More Files Allowed"},
+      {100, "^Disk Read Error"},
+      {101, "^Disk Write Error"},
+      {150, "^Disk is write-protected."},
+      {152, "^Drive not ready."},
+      {157, "^Unkown media type."},
+      {162, "^Hardware failure."},
+      {0x020C, "^Disk has bad Sectors."},
+      {0x0300, "^Not able to write data|^You must abort..."},
+      {0x0408, "^Disk has bad Clusters."},
+      {0x1004, "^Disk has bad Clusters."},
+      {static_cast<int16_t>(0x8002), "^Not reading drive."},
+      {0, "^Unknown error"},
+      {151, "^Unknown error"},
+      {159, "^Unknown error"},
+      {1, "^Unknown error"},
+      {-1, "^Unknown error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorMessage(c.code), c.message) << c.code;
+  }
+}
+
+TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
+  ErrorCode = 152;
+  sys.Type("a");  // typed ahead: thrown away before the box opens
+  bool seen = false;
+  sys.OnWait([&] {
+    seen = true;
+    // Centred in the box, in the error colours.
+    EXPECT_TRUE(Shows("Drive not ready."));
+    EXPECT_TRUE(Shows(" Recommend (A)bort "));
+    EXPECT_EQ(ColourScheme[15], 0x47);
+    sys.Type("R");
+  });
+  EXPECT_EQ(sys.RunProgram([] { ShowError(); }), -1);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(DialogResult, 2);
+  EXPECT_EQ(ColourScheme[15], 0x70);
+  EXPECT_EQ(ColourScheme[26], 0x4F);
+  EXPECT_EQ(ColourScheme[27], 0x4E);
+  EXPECT_TRUE(sys.CursorHidden());
+}
+
+TEST_F(ErrorBoxTest, TheTwoLinesOfTheWriteProtectMessageAreCentred) {
+  ErrorCode = 0x0300;
+  sys.OnWait([&] {
+    int first = 0;
+    for (int row = 1; row <= 25 && first == 0; ++row) {
+      if (sys.RowText(row).find("Not able to write data") != std::string::npos) first = row;
+    }
+    ASSERT_NE(first, 0);
+    const std::string a = sys.RowText(first);
+    const std::string b = sys.RowText(first + 1);
+    const size_t aAt = a.find("Not able to write data");
+    const size_t bAt = b.find("You must abort...");
+    ASSERT_NE(bAt, std::string::npos);
+    // Centred over the same box: equal room either side, give or take one.
+    const int aLeft = int(aAt), aRight = int(a.size() - aAt - 22);
+    const int bLeft = int(bAt), bRight = int(b.size() - bAt - 17);
+    EXPECT_LE(std::abs(aLeft - aRight), 1);
+    EXPECT_LE(std::abs(bLeft - bRight), 1);
+    sys.Type("r");
+  });
+  sys.RunProgram([] { ShowError(); });
+  EXPECT_EQ(ErrorCode, 0);
+}
+
+TEST_F(ErrorBoxTest, AbortEndsTheProgramAndEnterMeansAbort) {
+  ErrorCode = 5;
+  sys.OnWait([&] { sys.Key(13, 0x1C); });
+  EXPECT_EQ(sys.RunProgram([] { ShowError(); }), 0);
+  EXPECT_EQ(Settings, nullptr) << "freed by the shutdown";
+}
+
+}  // namespace
+}  // namespace tamsel
