@@ -8,7 +8,7 @@
 # Exit status 0 passed, 1 failed, 77 skipped (tmux is not installed).
 set -u
 
-BIN=${1:?binary}
+BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-20}
 
@@ -60,6 +60,7 @@ wait_for() {
   until=$(deadline)
   while ! screen | grep -qF -- "$text"; do
     ((SECONDS < until)) || fail "\"$text\" did not appear"
+    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before \"$text\" appeared"
     sleep 0.05
   done
 }
@@ -209,24 +210,28 @@ case_mouse_quit() {
 case_move_box() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
-  local before after
-  before=$(locate "$SOURCE_PROMPT") || fail "no prompt"
+  wait_for "Quit"
+  local prompt quit
+  prompt=$(locate "$SOURCE_PROMPT") || fail "no prompt"
+  quit=$(locate "Quit") || fail "no Quit button"
   tm send-keys -t e C-F5
   wait_for "$MOVE_PROMPT"
   tm send-keys -t e Left Left Left Left Left Down Down
-  # The moves show while the prompt stays up; Enter ends the move.
-  local until
+  # The moves show while the move prompt, which covers the text, stays up:
+  # the buttons have gone 5 columns left and 2 rows down.
+  local expected="$((${quit% *} + 2)) $((${quit#* } - 5))" now until
   until=$(deadline)
   while :; do
-    after=$(locate "$SOURCE_PROMPT") || after=""
-    [[ $after == "$((${before% *} + 2)) $((${before#* } - 5))" ]] && break
-    ((SECONDS < until)) || fail "box at \"$after\", expected 2 rows down and 5 columns left of \"$before\""
+    now=$(locate "Quit") || now=""
+    [[ $now == "$expected" ]] && break
+    ((SECONDS < until)) || fail "Quit at \"$now\", expected \"$expected\" (it was at \"$quit\")"
     sleep 0.05
   done
   tm send-keys -t e Enter
   wait_gone "$MOVE_PROMPT"
-  after=$(locate "$SOURCE_PROMPT") || fail "prompt gone after the move"
-  [[ $after == "$((${before% *} + 2)) $((${before#* } - 5))" ]] || fail "box moved back to $after"
+  now=$(locate "$SOURCE_PROMPT") || fail "prompt gone after the move"
+  [[ $now == "$((${prompt% *} + 2)) $((${prompt#* } - 5))" ]] ||
+    fail "prompt at \"$now\" after the move, it was at \"$prompt\""
   # The box still answers its buttons.
   tm send-keys -t e q
   expect_exit 0
