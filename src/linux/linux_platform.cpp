@@ -390,6 +390,7 @@ void LinuxPlatform::ReadInput(int timeoutMs) {
     struct pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     const nfds_t count = wakePipe[0] >= 0 ? 2 : 1;
     const int ready = ::poll(fds, count, first ? timeoutMs : 0);
+    lastPollMs_ = NowMs();
     if (ready <= 0) break;
     if (count == 2 && (fds[1].revents & POLLIN)) {
       char drain[64];
@@ -462,7 +463,9 @@ Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
 
 bool LinuxPlatform::KeystrokeWaiting() {
   Present();
-  ReadInput(0);
+  // A wait for input that has just looked needs no second look: a program
+  // that polls between its waits costs one system call a pass.
+  if (NowMs() - lastPollMs_ >= 1) ReadInput(0);
   HandleSignals();
   Pump(false);
   return !typeAhead_.empty();
@@ -483,11 +486,7 @@ void LinuxPlatform::WaitForInput(uint16_t milliseconds) {
     Pump(true);
     if (InputReady()) return;
     const uint64_t now = NowMs();
-    if (now >= deadline) {
-      ReadInput(0);
-      Pump(true);
-      return;
-    }
+    if (now >= deadline) return;
     int timeout = static_cast<int>(deadline - now);
     const int settle = decoder_.MillisecondsToSettle(now);
     if (settle >= 0) timeout = std::min(timeout, std::max(settle, 1));
@@ -521,7 +520,7 @@ void LinuxPlatform::MouseShowPointer() {
 void LinuxPlatform::MouseHidePointer() { --pointerCounter_; }
 
 MouseState LinuxPlatform::MouseReadState() {
-  ReadInput(0);
+  // Mouse reports take effect in the waits; keystrokes received move on.
   Pump(false);
   mouseChangePending_ = false;
   return {mouseButtons_, mouseX_, mouseY_};

@@ -140,6 +140,7 @@ class LinuxPlatform final : public LinuxSystem {
   std::deque<std::pair<Keystroke, uint16_t>> typeAhead_;
   bool mouseChangePending_ = false;
   bool inputClosed_ = false;
+  uint64_t lastPollMs_ = 0;  // when the input was last looked at
   uint16_t shiftFlags_ = 0;
 
   int pointerCounter_ = -1;  // the driver's show counter: shown at 0
