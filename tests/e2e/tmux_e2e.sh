@@ -48,7 +48,8 @@ start() {
   local columns=$1 rows=$2
   shift 2
   local command
-  command="cd '$WORK' && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $* '$BIN'"
+  command="cd '$WORK' && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $*"
+  command+=" sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'"
   command+=" 2>stderr; echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
   tm new-session -d -s e -x "$columns" -y "$rows" "$command" || fail "tmux could not start a session"
 }
@@ -248,6 +249,39 @@ case_no_color() {
   screen_with_colours | grep -qE $'\e\\[([0-9]*;)*(1|4|7)(;[0-9]*)*m' ||
     fail "no bold, underline or reverse video on the monochrome screen"
   tm send-keys -t e q
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_resize() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  local before
+  before=$(screen)
+  tm resize-window -t e -x 60 -y 20
+  # What fits stays shown while the terminal is too small.
+  local until
+  until=$(deadline)
+  while [[ $(screen | wc -l) -ne 20 ]]; do
+    ((SECONDS < until)) || fail "the pane did not shrink"
+    sleep 0.05
+  done
+  wait_for "Copies requested: 1"
+  tm resize-window -t e -x 80 -y 25
+  until=$(deadline)
+  while [[ $(screen) != "$before" ]]; do
+    ((SECONDS < until)) || fail "the screen was not drawn again in full after the resize"
+    sleep 0.05
+  done
+  tm send-keys -t e q
+  expect_exit 0
+}
+
+case_terminate() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  kill -TERM "$(cat "$WORK/pid")"
   expect_exit 0
   expect_terminal_restored
 }
