@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build in the given directory into a fresh prefix and checks
+# that the program and its manual page land where users look for them, and
+# that the page is well-formed troff that man (or groff) can render.
+set -euo pipefail
+build=${1:?usage: install_test.sh <build directory>}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/tamsel-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "install test: $*" >&2; exit 1; }
+[[ -x $prefix/bin/tamsel ]] || fail "bin/tamsel missing or not executable"
+page=$prefix/share/man/man1/tamsel.1
+[[ -f $page ]] || fail "share/man/man1/tamsel.1 missing"
+
+# The page must carry its header and every section a user looks for.
+grep -q '^\.TH TAMSEL 1 ' "$page" || fail "no .TH header"
+for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT KEYS FILES "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\?$section\"\?\$" "$page" || fail "section $section missing"
+done
+
+# Rendered, it must name the drive variables, the switches and the swap file.
+if command -v man >/dev/null 2>&1; then
+  text=$(MANWIDTH=80 man -l "$page" 2>&1) || fail "man cannot read the page"
+elif command -v groff >/dev/null 2>&1; then
+  text=$(groff -man -Tutf8 "$page" 2>&1) || fail "groff cannot read the page"
+else
+  text=$(cat "$page")
+fi
+if command -v groff >/dev/null 2>&1; then
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+  [[ -z $warnings ]] || fail "groff warns: $warnings"
+fi
+plain=$(printf '%s\n' "$text" | sed 's/.\x08//g; s/\xe2\x80\x90//g')
+for word in TAMSEL_DRIVE_A TAMSEL_DRIVE_B SOUNDON=NO OVERWRITE=YES DOITAGAIN _Temp.%_% WQ.INI /dev/fd0; do
+  printf '%s\n' "$plain" | tr -d '\n ' | grep -qF -- "${word}" || fail "rendered page lacks $word"
+done
+echo "installed bin/tamsel and share/man/man1/tamsel.1 under $prefix"
