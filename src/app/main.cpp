@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "linux/information.h"
 #include "linux/linux_platform.h"
 #include "system/platform.h"
 
 int main(int argc, char** argv) {
   using namespace tamsel;
   const std::vector<std::string> parameters(argv + 1, argv + argc);
+
+  if (const auto text = InformationText(parameters)) {
+    std::fputs(text->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
 
   const char driveLetter = parameters.empty() || parameters[0].empty() ? 'A' : parameters[0][0];
   if (const std::string problem = DriveSetupProblem(driveLetter); !problem.empty()) {

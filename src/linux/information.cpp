@@ -1,0 +1,70 @@
+#include "linux/information.h"
+
+namespace tamsel {
+
+const char* const TamselVersion = "0.1";
+
+namespace {
+
+const char* const UsageText =
+    "Usage: tamsel [DRIVE] [COPIES] [SWITCH]...\n"
+    "       tamsel --help | --version\n"
+    "\n"
+    "One-pass floppy-disk duplicator. Tamsel reads a whole source diskette into\n"
+    "the swap file and writes it onto as many blank formatted diskettes of the\n"
+    "same size as asked for, one after another in the same drive. It copies\n"
+    "360K, 720K, 1.2M, 1.44M and 2.88M DOS diskettes.\n"
+    "\n"
+    "Parameters:\n"
+    "  DRIVE          A or B (a, A:, b: ...); the drive to copy in. Default A.\n"
+    "  COPIES         copies per batch, 1 to 99. Default 1.\n"
+    "\n"
+    "Switches, anywhere after the parameters, written exactly so:\n"
+    "  SOUNDON=NO     no attention tones before the dialogs\n"
+    "  OVERWRITE=YES  no warning when a target diskette already holds files\n"
+    "  DOITAGAIN      write targets from the swap file of an earlier run,\n"
+    "                 without reading a source diskette\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Drives:\n"
+    "  TAMSEL_DRIVE_A, TAMSEL_DRIVE_B name what stands in for drive A: and B:\n"
+    "  (default /dev/fd0 and /dev/fd1): a floppy drive's block device, such as\n"
+    "  a USB floppy drive's /dev/sdb, or a diskette image file. Several paths\n"
+    "  separated by \":\" are diskettes put in one after another: the drive\n"
+    "  starts empty and takes the next path at each \"Insert\" prompt's Ok.\n"
+    "  With one drive (TAMSEL_DRIVE_B unset and no /dev/fd1), B: is A:.\n"
+    "  Example: TAMSEL_DRIVE_A=master.img:copy1.img:copy2.img tamsel A: 2\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  _Temp.%_%      the swap file: the raw image of the last source diskette.\n"
+    "                 It is left behind for a later DOITAGAIN run; delete it\n"
+    "                 when it is no longer needed.\n"
+    "  WQ.INI         screen colours, read only; the built-in colours without it.\n"
+    "\n"
+    "Environment:\n"
+    "  NO_COLOR       when set, the screen is drawn without colours.\n"
+    "\n"
+    "Keys: the highlighted letter of a button or menu item chooses it (Alt and\n"
+    "the letter for Yes, No and OK), Tab and the arrow keys move between them,\n"
+    "Enter takes the one selected. F1 shows help and Esc, Ctrl-C or Alt-X ask\n"
+    "whether to quit, until the first copying starts and again after a choice\n"
+    "in the Choice menu. Ctrl-F5 moves a box with the arrow keys. Any key while\n"
+    "copying asks whether to stop.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program ended from its screen: done, quit, aborted or stopped\n"
+    "  1  it could not start: the drive cannot be used, or the terminal is not\n"
+    "     one of at least 80 columns and 25 rows\n";
+
+}  // namespace
+
+std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
+  for (const std::string& parameter : parameters) {
+    if (parameter == "--help") return std::string(UsageText);
+    if (parameter == "--version") return std::string("tamsel ") + TamselVersion + "\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace tamsel
