@@ -274,6 +274,21 @@ void SelectPage(uint8_t n) {
 
 void SelectScreen() { SelectPage(0); }
 
+void SelectWindowTarget(WindowRecord& window, bool onScreen) {
+  Target.cells = window.cells.data();
+  Target.width = window.width;
+  Target.height = window.height;
+  Target.windowLeft = window.innerLeft;
+  Target.windowTop = window.innerTop;
+  Target.windowRight = window.innerRight;
+  Target.windowBottom = window.innerBottom;
+  Target.windowMode = window.WindowMode();
+  Target.kind = TargetKind::Window;
+  Target.page = nullptr;
+  Target.window = &window;
+  Target.onScreen = onScreen;
+}
+
 bool IsScreenPage() { return CurrentPage == 0; }
 
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {

@@ -65,6 +65,9 @@ void ScreenInit();
 
 void SelectPage(uint8_t n);
 void SelectScreen();
+// Makes a window's cells the output target, its inner rectangle the window;
+// onScreen when it is the topmost window, whose cursor is the screen's.
+void SelectWindowTarget(WindowRecord& window, bool onScreen);
 bool IsScreenPage();
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void SetAbsolute(bool flag);

@@ -72,20 +72,7 @@ bool IsTarget(const WindowRecord* window) {
   return Target.kind == TargetKind::Window && Target.window == window;
 }
 
-void FillTarget(WindowRecord& window) {
-  Target.cells = window.cells.data();
-  Target.width = window.width;
-  Target.height = window.height;
-  Target.windowLeft = window.innerLeft;
-  Target.windowTop = window.innerTop;
-  Target.windowRight = window.innerRight;
-  Target.windowBottom = window.innerBottom;
-  Target.windowMode = window.WindowMode();
-  Target.kind = TargetKind::Window;
-  Target.page = nullptr;
-  Target.window = &window;
-  Target.onScreen = &window == TopWindow();
-}
+void FillTarget(WindowRecord& window) { SelectWindowTarget(window, &window == TopWindow()); }
 
 void FreeAllWindows() {
   while (WindowList != nullptr) {

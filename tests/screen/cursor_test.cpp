@@ -10,7 +10,6 @@
 #include "screen/screen.h"
 #include "screen/window_record.h"
 #include "support/library.h"
-#include "support/window_target.h"
 #include "system/detection.h"
 
 namespace tamsel {
@@ -179,7 +178,7 @@ class WindowCursorTest : public CursorTest,
 TEST_P(WindowCursorTest, CursorOfAWindowPartlyOffTheScreen) {
   const WindowCursorCase& c = GetParam();
   WindowRecord window = MakeWindow(-2, 5, 20, 6, c.windowMode);
-  TargetRecord(window, true);
+  SelectWindowTarget(window, true);
   ResetHardware();
 
   SetCursorPos(c.column, 2);
@@ -210,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, WindowCursorTest,
 
 TEST_F(CursorTest, WindowBelowTheScreenBottomTurnsTheCursorOff) {
   WindowRecord window = MakeWindow(10, 24, 20, 5, false);
-  TargetRecord(window, true);
+  SelectWindowTarget(window, true);
   ResetHardware();
   SetCursorPos(1, 2);
   EXPECT_EQ(sys.CursorColumn(), 10);
@@ -222,7 +221,7 @@ TEST_F(CursorTest, WindowBelowTheScreenBottomTurnsTheCursorOff) {
 
 TEST_F(CursorTest, WindowThatIsNotOnTopLeavesTheHardwareAlone) {
   WindowRecord window = MakeWindow(10, 5, 20, 6, true);
-  TargetRecord(window, false);
+  SelectWindowTarget(window, false);
   ResetHardware();
 
   SetCursorPos(4, 3);
@@ -241,7 +240,7 @@ TEST_F(CursorTest, WindowThatIsNotOnTopLeavesTheHardwareAlone) {
 
 TEST_F(CursorTest, WindowShapeReachesTheHardwareOnlyWhenItsCursorIsOnScreen) {
   WindowRecord window = MakeWindow(-2, 5, 20, 6, false);
-  TargetRecord(window, true);
+  SelectWindowTarget(window, true);
   ResetHardware();
 
   SetCursorPos(5, 1);  // screen column 2

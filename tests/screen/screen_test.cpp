@@ -8,7 +8,6 @@
 
 #include "keyboard/mouse.h"
 #include "support/library.h"
-#include "support/window_target.h"
 #include "system/detection.h"
 
 namespace tamsel {
@@ -336,7 +335,7 @@ TEST_F(ScreenTest, WindowTargetWritesIntoTheRecordsInnerRectangle) {
   window.innerTop = 2;
   window.innerRight = 9;
   window.innerBottom = 3;
-  TargetRecord(window, false);
+  SelectWindowTarget(window, false);
 
   WriteAt(1, 1, 0x1E, "abcdefghijk");
   EXPECT_EQ(window.cells[(1 * 10 + 1) * 2], 'a');
@@ -365,7 +364,7 @@ TEST_F(ScreenTest, PositionsFrom128OnAreRefusedEvenInAWideTarget) {
   wide.height = 2;
   wide.cells.assign(200 * 2 * 2, 0);
   wide.flags = 0;  // absolute: the whole record
-  TargetRecord(wide, false);
+  SelectWindowTarget(wide, false);
   WriteAt(126, 1, 0x1E, "ab");
   WriteAt(128, 1, 0x1E, "c");
   WriteAt(150, 2, 0x1E, "d");
