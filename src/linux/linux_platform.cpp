@@ -132,6 +132,9 @@ void InstallSignalHandlers() {
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // Writing past a file-size limit then fails with EFBIG, which the file
+  // operations report, instead of killing the program with the terminal taken.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
   std::atexit(RestoreAtExit);
   previousTerminate = std::set_terminate(RestoreOnTerminate);
 }

@@ -1,0 +1,360 @@
+#!/usr/bin/env bash
+# Faults met by the real program in a tmux pane, each checked for what the
+# user sees and for what is left on disk: the swap file's file system filling
+# up while a source is read, a target diskette that goes away in the middle of
+# its write, and a hang-up or termination in the middle of a copy.
+#
+#   faults_e2e.sh <tamsel binary> <case>
+#
+# Copies of image files are far too fast to be caught in the middle. The
+# cases that must act during a copy run the program under strace, which holds
+# every sector transfer of the drive (pread64 for a source, pwrite64 for a
+# target) for a fixed time, so that a 2.88M copy takes several seconds; the
+# script then polls the swap file, the target image or the progress bar and
+# acts once the copy is known to be under way. Every wait has a deadline and
+# polls; nothing sleeps a fixed time.
+#
+# Exit status 0 passed, 1 failed, 77 skipped (a tool the case needs is
+# missing, or the machine does not allow it).
+set -u
+
+BIN=$(realpath "${1:?binary}")
+CASE=${2:?case}
+DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-30}
+
+skip() {
+  echo "$*: skipped"
+  exit 77
+}
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+command -v mkfs.fat >/dev/null 2>&1 || skip "mkfs.fat (dosfstools) is not installed"
+
+export LC_ALL=C.UTF-8
+WORK=$(mktemp -d)
+RUN=$WORK/run  # the program's current directory, where its swap file goes
+mkdir "$RUN"
+SOCKET="tamsel-faults-$$-$CASE"
+MOUNTED=""
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  [[ -z $MOUNTED ]] || umount -l "$MOUNTED" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+CHUNK=61440           # 120 sectors, the program's unit of transfer
+SIZE_144=1474560      # 24 chunks
+SIZE_288=2949120      # 48 chunks
+SWAP="$RUN/_Temp.%_%"
+SLOW_MICROSECONDS=150000  # each drive transfer under strace: 48 chunks take over 7 s
+
+SOURCE_PROMPT="Insert SOURCE diskette in drive A"
+TARGET_PROMPT="Insert a blank formated diskette"
+ERROR_TITLE="Recommend (A)bort"
+CHOICE="Make new source disk"
+
+screen() { tm capture-pane -p -t e 2>/dev/null; }
+pane_flags() { tm display-message -p -t e "$1"; }
+
+fail() {
+  echo "FAIL ($CASE): $*"
+  echo "--- screen ---"
+  screen
+  if [[ -s $WORK/stderr ]]; then
+    echo "--- standard error ---"
+    cat "$WORK/stderr"
+  fi
+  exit 1
+}
+
+# A formatted diskette image of the given size in KiB. A source gets random
+# bytes after its boot sector, so that every sector of a copy can be told
+# apart; a blank target keeps its empty file system.
+make_image() {
+  local path=$1 kib=$2 kind=$3
+  mkfs.fat -C "$path" "$kib" >/dev/null || fail "mkfs.fat could not make $path"
+  if [[ $kind == source ]]; then
+    head -c $((kib * 1024 - 512)) /dev/urandom |
+      dd of="$path" bs=512 seek=1 conv=notrunc status=none || fail "could not fill $path"
+  fi
+}
+
+# Starts the program in an 80 x 25 pane. $1: the drive variable's value;
+# $2: what runs before the program in the pane's shell (a limit), may be
+# empty; $3: what the program runs under (strace), may be empty.
+start() {
+  local drive=$1 before=$2 under=$3 command
+  command="cd '$RUN' && stty -g >'$WORK/modes.before' && $before"
+  command+=" env TAMSEL_DRIVE_A='$drive' $under '$BIN' A: 1 SOUNDON=NO 2>'$WORK/stderr';"
+  command+=" echo \$? >'$WORK/status.tmp'; stty -g >'$WORK/modes.after';"
+  command+=" mv '$WORK/status.tmp' '$WORK/status'; exec sleep 600"
+  tm new-session -d -s e -x 80 -y 25 "$command" || fail "tmux could not start a session"
+}
+
+# The program's process: the pane's shell runs it, or strace, which runs it.
+program_pid() {
+  local shell child grandchild
+  shell=$(pane_flags '#{pane_pid}')
+  child=$(pgrep -P "$shell" | head -n 1)
+  [[ -n $child ]] || return 1
+  grandchild=$(pgrep -P "$child" | head -n 1)
+  if [[ -n $grandchild ]] && [[ $(readlink "/proc/$child/exe") != "$BIN" ]]; then
+    echo "$grandchild"
+  else
+    echo "$child"
+  fi
+}
+
+deadline() { echo $((SECONDS + DEADLINE_SECONDS)); }
+
+wait_for() {
+  local text=$1 until
+  until=$(deadline)
+  while ! screen | grep -qF -- "$text"; do
+    ((SECONDS < until)) || fail "\"$text\" did not appear"
+    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before \"$text\" appeared"
+    sleep 0.05
+  done
+}
+
+# Waits until the command succeeds.
+wait_until() {
+  local what=$1 until
+  shift
+  until=$(deadline)
+  while ! "$@"; do
+    ((SECONDS < until)) || fail "$what did not happen"
+    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
+    sleep 0.05
+  done
+}
+
+expect_exit() {
+  local expected=$1 until status
+  until=$(deadline)
+  while [[ ! -f $WORK/status ]]; do
+    ((SECONDS < until)) || fail "the program did not end"
+    sleep 0.05
+  done
+  status=$(cat "$WORK/status")
+  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
+}
+
+expect_terminal_restored() {
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
+  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes not restored"
+  ! screen | grep -qF "Copies requested" || fail "the program's screen is still shown"
+}
+
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+size_at_least() { (($(file_size "$1") >= $2)); }
+# The first `bytes` of two files are the same.
+same_prefix() { cmp -s -n "$3" "$1" "$2"; }
+# Chunk `index` (from 0) of two files is the same.
+same_chunk() {
+  cmp -s <(tail -c +$(($3 * CHUNK + 1)) "$1" | head -c $CHUNK) \
+         <(tail -c +$(($3 * CHUNK + 1)) "$2" | head -c $CHUNK)
+}
+
+# The percentage shown by the progress bar on a row of the copy box.
+percent_on_row() { screen | sed -n "$1p" | grep -o '[0-9]*%' | tr -d '%'; }
+percent_at_least() {
+  local p
+  p=$(percent_on_row "$1")
+  [[ -n $p ]] && ((p >= $2))
+}
+
+# The whole chunks that the program has got through, judged by the file it
+# wrote: the count of leading chunks equal to the source's.
+chunks_equal_to() {
+  local file=$1 source=$2 chunks=$3 k=0
+  while ((k < chunks)) && same_chunk "$file" "$source" "$k"; do k=$((k + 1)); done
+  echo "$k"
+}
+
+need_strace() {
+  command -v strace >/dev/null 2>&1 || skip "strace is not installed"
+  strace -qq -o /dev/null true 2>/dev/null || skip "strace may not trace here"
+}
+# strace holding every drive transfer of one kind.
+slowed() { echo "strace -qq -o /dev/null -e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
+
+# ---------------------------------------------------------------------------
+# The swap file's file system fills up while the second source, a 2.88M one,
+# is read; the first source's 1.44M copy on its target must stay whole.
+swap_full() {
+  local before=$1
+  make_image "$WORK/first.img" 1440 source
+  make_image "$WORK/target.img" 1440 blank
+  make_image "$WORK/second.img" 2880 source
+  start "$WORK/first.img:$WORK/target.img:$WORK/second.img" "$before" ""
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_for "$TARGET_PROMPT"
+  [[ $(file_size "$SWAP") == "$SIZE_144" ]] || fail "the first swap file holds $(file_size "$SWAP") bytes"
+  tm send-keys -t e o
+  wait_for "$CHOICE"
+  cmp -s "$WORK/target.img" "$WORK/first.img" || fail "the target is not a copy of the first source"
+
+  tm send-keys -t e B  # Make new source disk
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_for "$ERROR_TITLE"
+  wait_for "Unknown error"
+  local full first_percent
+  full=$(file_size "$SWAP")
+  ((full > CHUNK && full < SIZE_288)) || fail "the swap file holds $full bytes when the error shows"
+  same_prefix "$SWAP" "$WORK/second.img" $((full / CHUNK * CHUNK)) ||
+    fail "the swap file does not hold the chunks read before it filled up"
+  ! screen | grep -qF "$TARGET_PROMPT" || fail "a target is asked for"
+  first_percent=$(percent_on_row 9)
+  [[ -n $first_percent ]] || fail "no reading progress shown"
+
+  # Retry goes on with the next chunk, which finds the file system full too.
+  tm send-keys -t e r
+  local until
+  until=$(deadline)
+  while :; do
+    local now
+    now=$(percent_on_row 9)
+    [[ -n $now ]] && ((now > first_percent)) && screen | grep -qF "$ERROR_TITLE" && break
+    ((SECONDS < until)) || fail "after Retry the reading did not go on to the next chunk's error"
+    sleep 0.05
+  done
+  tm send-keys -t e a
+  expect_exit 0
+  expect_terminal_restored
+  cmp -s "$WORK/target.img" "$WORK/first.img" || fail "the target written before was changed"
+  same_prefix "$SWAP" "$WORK/second.img" $(($(file_size "$SWAP") / CHUNK * CHUNK)) ||
+    fail "the swap file left behind does not hold what was read"
+}
+
+# A tmpfs of 2000 KiB: room for a 1.44M image, not for a 2.88M one.
+case_swap_full_tmpfs() {
+  [[ $(id -u) == 0 ]] || skip "mounting a tmpfs needs root"
+  mount -t tmpfs -o size=2000k tamsel-swap "$RUN" 2>/dev/null || skip "no tmpfs can be mounted here"
+  MOUNTED=$RUN
+  swap_full ""
+}
+
+# A file-size limit of 2000 KiB: writing past it fails with EFBIG, and the
+# program must not be killed by SIGXFSZ on the way.
+case_swap_full_limit() {
+  swap_full "ulimit -f 2000 &&"
+}
+
+# ---------------------------------------------------------------------------
+# The target image disappears while it is written: the drive is not ready.
+drive_empties() {
+  local answer=$1
+  need_strace
+  make_image "$WORK/source.img" 2880 source
+  make_image "$WORK/target.img" 2880 blank
+  cp "$WORK/target.img" "$WORK/blank.img"
+  start "$WORK/source.img:$WORK/target.img" "" "$(slowed pwrite64)"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_for "$TARGET_PROMPT"
+  tm send-keys -t e o
+  wait_until "the third chunk of the target write" same_prefix "$WORK/target.img" "$WORK/source.img" $((3 * CHUNK))
+  rm "$WORK/target.img"
+  wait_for "$ERROR_TITLE"
+  wait_for "Not reading drive."
+  local shown
+  shown=$(percent_on_row 13)
+  [[ -n $shown ]] && ((shown < 100)) || fail "the write was not under way (${shown:-no}%)"
+
+  if [[ $answer == abort ]]; then
+    tm send-keys -t e a
+    expect_exit 0
+    expect_terminal_restored
+    cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not intact after Abort"
+    [[ ! -e $WORK/target.img ]] || fail "a target image was made up"
+    return
+  fi
+
+  # Retry goes on with the next chunk, which finds the drive empty again.
+  tm send-keys -t e r
+  local until now
+  until=$(deadline)
+  while :; do
+    now=$(percent_on_row 13)
+    [[ -n $now ]] && ((now > shown)) && screen | grep -qF "Not reading drive." && break
+    ((SECONDS < until)) || fail "after Retry the write did not go on to the next chunk's error"
+    sleep 0.05
+  done
+  # The diskette is back: Retry writes the remaining chunks onto it.
+  cp "$WORK/blank.img" "$WORK/target.img"
+  tm send-keys -t e r
+  wait_for "$CHOICE"
+  local last=$((SIZE_288 / CHUNK - 1))
+  same_chunk "$WORK/target.img" "$WORK/source.img" "$last" ||
+    fail "the chunks after the diskette came back were not written"
+  cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file changed"
+  tm send-keys -t e C  # Exit to Main Menu
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_drive_empties_retry() { drive_empties retry; }
+case_drive_empties_abort() { drive_empties abort; }
+
+# ---------------------------------------------------------------------------
+# A signal to end in the middle of reading a source: the swap file is closed
+# holding exactly the chunks read.
+case_sigterm_reading() {
+  need_strace
+  make_image "$WORK/source.img" 2880 source
+  start "$WORK/source.img" "" "$(slowed pread64)"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_until "the third chunk in the swap file" size_at_least "$SWAP" $((3 * CHUNK))
+  local pid
+  pid=$(program_pid) || fail "the program's process was not found"
+  ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "_Temp.%_%" || fail "the swap file is not open while reading"
+  kill -TERM "$pid"
+  expect_exit 0
+  expect_terminal_restored
+  local size
+  size=$(file_size "$SWAP")
+  ((size % CHUNK == 0 && size >= 3 * CHUNK && size < SIZE_288)) ||
+    fail "the swap file holds $size bytes, not the whole chunks read before the end"
+  same_prefix "$SWAP" "$WORK/source.img" "$size" || fail "the swap file does not hold the source's chunks"
+}
+
+# A hang-up in the middle of writing a target: the target holds the chunks
+# written and the rest as it was; the swap file stays whole.
+case_sighup_writing() {
+  need_strace
+  make_image "$WORK/source.img" 2880 source
+  make_image "$WORK/target.img" 2880 blank
+  cp "$WORK/target.img" "$WORK/blank.img"
+  start "$WORK/source.img:$WORK/target.img" "" "$(slowed pwrite64)"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_for "$TARGET_PROMPT"
+  tm send-keys -t e o
+  wait_until "the third chunk of the target write" same_prefix "$WORK/target.img" "$WORK/source.img" $((3 * CHUNK))
+  local pid
+  pid=$(program_pid) || fail "the program's process was not found"
+  kill -HUP "$pid"
+  expect_exit 0
+  expect_terminal_restored
+  cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not whole"
+  local chunks=$((SIZE_288 / CHUNK)) written
+  written=$(chunks_equal_to "$WORK/target.img" "$WORK/source.img" "$chunks")
+  ((written >= 3 && written < chunks)) || fail "$written chunks of the target were written"
+  cmp -s <(tail -c +$((written * CHUNK + 1)) "$WORK/target.img") \
+         <(tail -c +$((written * CHUNK + 1)) "$WORK/blank.img") ||
+    fail "the target changed beyond the $written chunks written"
+}
+
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "unknown case $CASE"
+  exit 2
+fi
+"case_$CASE"
+echo "PASS ($CASE)"
