@@ -177,7 +177,10 @@ int HotKeyButton(const Box& box, KeyCode key) {
 // Runs the input loop of an open box until a choice closes it.
 uint8_t RunInputLoop(Box& box, int32_t timeOut, uint8_t escapeResult) {
   for (bool first = true;; first = false) {
-    WaitKey(timeOut);
+    // Only the first wait can time out. A time-out below 0 is none: such a
+    // wait would end at once on every pass, and the box would spin on the
+    // processor instead of waiting for the user.
+    WaitKey(first && timeOut > 0 ? timeOut : 0);
     if (IsWindowEvent(LastKey, LastKeyColumn, LastKeyRow)) {
       HandleWindowEvent(LastKey, LastKeyColumn, LastKeyRow);
     }

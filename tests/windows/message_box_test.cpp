@@ -358,6 +358,24 @@ TEST_F(MessageBoxTest, TheTimeOutEndsTheBoxOnlyBeforeTheFirstKey) {
   EXPECT_LT(sys.Milliseconds() - start, 1200u);
 }
 
+int idlePasses = 0;
+void CountIdlePass() { ++idlePasses; }
+
+TEST_F(MessageBoxTest, ANegativeTimeOutWaitsLikeNone) {
+  // Two seconds before the key: a box that waits between its reads of the
+  // keyboard makes a pass every 10 ms or so, one that spins makes one for
+  // every poll of the keyboard.
+  idlePasses = 0;
+  SetIdleHook(CountIdlePass);
+  sys.Pause(2000);
+  sys.Type("\r");
+  const uint64_t start = sys.Milliseconds();
+  EXPECT_EQ(MessageBox("", "x", " A ", " B ", "", 0, 0, 0, 2, -1), 2);
+  EXPECT_GE(sys.Milliseconds() - start, 2000u);
+  EXPECT_LE(idlePasses, 400) << "the box reads keys without waiting";
+  EXPECT_EQ(WindowList, nullptr);
+}
+
 // ---------------- No window ----------------
 
 TEST_F(MessageBoxTest, ABoxWithoutMemoryForItsWindowAnswersAtOnce) {
