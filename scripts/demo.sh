@@ -70,8 +70,6 @@ fi
 status=0
 (cd "$work" && TAMSEL_DRIVE_A="$work/master.img:$work/copy1.img:$work/copy2.img" "$build/tamsel" A: 2) ||
   status=$?
-# The program leaves its last screen for the caller to clear.
-clear 2>/dev/null || true
 echo "tamsel ended with exit status $status."
 echo
 echo "Compare the copies with the master:"
