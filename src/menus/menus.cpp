@@ -228,6 +228,10 @@ class MenuLoop {
              ChooseIfSelectable(key - KeyDigit0);
     }
     if (IsLetter(key)) return Letter(key);
+    // The right and middle buttons mean nothing here, but a held button
+    // repeats its code on every read: wait for its release instead of
+    // reading it again and again.
+    if (key >= MouseLeftKey && key <= MouseMiddleKey + DoubleClickOffset) WaitMouseRelease();
     return false;
   }
 

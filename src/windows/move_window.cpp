@@ -138,6 +138,11 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
       done = !left;
     } else {
       GetKey();
+      // A held mouse button repeats its code on every read; the move goes
+      // on with the keys once it is let go.
+      if (LastKey >= MouseLeftKey && LastKey <= MouseMiddleKey + DoubleClickOffset) {
+        WaitMouseRelease();
+      }
       if (LastKey == KeyRight) dx = 1;
       if (LastKey == KeyLeft) dx = -1;
       if (LastKey == KeyDown) dy = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,29 @@ TEST_F(MenuMouseTest, ClicksOffTheItemsDoNothing) {
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(choice, 1);
+}
+
+// Ends a run whose key loop reads without ever waiting.
+void StopSpinning() {
+  static int passes = 0;
+  if (++passes % 5000 == 0) throw std::runtime_error("the menu reads keys without waiting");
+}
+
+TEST_F(MenuMouseTest, TheOtherButtonsAreReadOnceEach) {
+  SetIdleHook(StopSpinning);
+  const MenuRecord menu = ChoiceMenu();
+  int16_t choice = 1;
+  uint16_t result = 99;
+  sys.MousePress(button::Right, 20, 6);
+  sys.Pause(500);
+  sys.MouseRelease(20, 6);
+  sys.MousePress(button::Middle, 20, 7);
+  sys.MouseRelease(20, 7);
+  Enter();
+  Run(menu, choice, result);
+  EXPECT_EQ(result, MenuChosen);
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>(4, 1)));
 }
 
 TEST_F(MenuMouseTest, ClicksAreIgnoredWhileThePointerIsHidden) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,28 @@ TEST_F(MoveWindowTest, CtrlF5AndArrowsMoveAMessageBox) {
   });
   EXPECT_EQ(AskYesNo("Warning", WarningText), 1);
   EXPECT_EQ(WindowList, nullptr);
+}
+
+// Ends a move whose key loop reads without ever waiting.
+void StopSpinning() {
+  static int passes = 0;
+  if (++passes % 5000 == 0) throw std::runtime_error("the move reads keys without waiting");
+}
+
+TEST_F(MoveWindowTest, AMouseButtonHeldDuringAKeyboardMoveIsWaitedOut) {
+  UseMouse();
+  SetIdleHook(StopSpinning);
+  sys.ExtendedKey(ScanCtrlF5, shift::Ctrl);
+  sys.MousePress(button::Left, 5, 5);
+  sys.Pause(500);
+  sys.MouseRelease(5, 5);
+  Press(ScanLeft, 2);
+  Enter();
+  Then([&] {
+    EXPECT_EQ(FindWindow(0)->screenColumn, 22);
+    Enter();
+  });
+  EXPECT_EQ(AskYesNo("Warning", WarningText), 1);
 }
 
 TEST_F(MoveWindowTest, ArrowsStopWhereTheWindowWouldLeaveItsBounds) {
