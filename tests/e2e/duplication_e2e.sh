@@ -62,7 +62,8 @@ wait_row_one() {
 
 # The statistics box from column 19, row 18 to column 62, row 22, after a
 # target write: either empty (the write took less than a second) or the
-# seconds, the disks per hour they give and the note on row 23.
+# seconds, the disks per hour they give and the note on row 23. The note
+# lies below the box, so an earlier write's note stays beside an empty box.
 check_statistics() {
   local top bottom line r seconds perHour
   top=$(row 18)
@@ -76,7 +77,6 @@ check_statistics() {
   line=$(row 19)
   if [[ ${line:19:42} =~ ^\ +$ ]]; then
     [[ $(row 21) != *"Disks Per Hour"* ]] || fail "disks per hour without a time"
-    [[ $(row 23) != *"Based on actual"* ]] || fail "the note without a time"
     return 0
   fi
   [[ ${line:24} =~ ^"  Floppy Disk Time : "([0-9]+)" Seconds" ]] || fail "row 19 is \"$line\""
