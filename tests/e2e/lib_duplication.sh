@@ -8,6 +8,7 @@
 
 DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-20}
 export LC_ALL=C.UTF-8 # character counts of captured lines are in characters
+export PATH="$PATH:/usr/sbin:/sbin" # mkfs.fat, outside an ordinary user's path
 
 # Exit status 77 tells ctest the case was skipped: only for missing tools.
 require_tools() {
