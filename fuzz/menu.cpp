@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
@@ -69,14 +70,13 @@ void ScriptInput(FuzzedDataProvider& input, MemoryPlatform& platform) {
     if (kind < 200) {
       platform.Key(a, b, kind & 0x0F);
     } else if (kind < 230) {
-      // Only the left button: the in-memory mouse changes only while the
-      // program waits, and a menu waits for the release of the left button
-      // alone (any other held button repeats its code without a wait).
-      platform.MousePress(button::Left, a % 82, b % 27);
+      platform.MousePress(static_cast<uint16_t>(1u << (kind % 3)), a % 82, b % 27);
     } else {
       platform.MouseRelease(a % 82, b % 27);
     }
   }
+  // Every button pressed is let go in the end, as a hand would.
+  platform.MouseRelease(1, 1);
 }
 
 }  // namespace
@@ -101,8 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bar never leaves the items (the first one stands in an empty menu).
     const int count = PrepareMenu(record).menu.ItemCount;
     if (choice < 1 || choice > std::max(count, 1)) std::abort();
-  } catch (const ScriptExhausted&) {
-    // The keys ran out before the menu ended.
+  } catch (const ScriptExhausted& stop) {
+    // The keys ran out before the menu ended; but a menu that keeps waiting
+    // while its input is there has stopped reading it.
+    if (std::string_view(stop.what()).find("input is all there") != std::string_view::npos) {
+      std::abort();
+    }
   }
   SetPlatform(nullptr);
   return 0;
