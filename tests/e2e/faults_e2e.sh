@@ -179,8 +179,12 @@ need_strace() {
   command -v strace >/dev/null 2>&1 || skip "strace is not installed"
   strace -qq -o /dev/null true 2>/dev/null || skip "strace may not trace here"
 }
-# strace holding every drive transfer of one kind.
-slowed() { echo "strace -qq -o /dev/null -e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
+# strace holding every drive transfer of one kind. The leak checker of a
+# sanitized build cannot work under ptrace and would fail the exit status.
+slowed() {
+  echo "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+       "strace -qq -o /dev/null -e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"
+}
 
 # ---------------------------------------------------------------------------
 # The swap file's file system fills up while the second source, a 2.88M one,
