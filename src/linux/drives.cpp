@@ -135,11 +135,11 @@ Medium Look(const std::string& path) {
 
 }  // namespace
 
-DriveBacking::DriveBacking(std::string_view spec) {
+DriveBacking::DriveBacking(std::string_view paths) {
   size_t start = 0;
   while (true) {
-    size_t colon = spec.find(':', start);
-    paths_.emplace_back(spec.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    size_t colon = paths.find(':', start);
+    paths_.emplace_back(paths.substr(start, colon == std::string_view::npos ? colon : colon - start));
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }

@@ -16,7 +16,7 @@ class DriveBacking {
   // used, a missing path being an empty drive. Several paths separated by
   // ":": the drive starts empty and each new diskette takes the next path,
   // until after the last one the drive is empty again.
-  explicit DriveBacking(std::string_view spec);
+  explicit DriveBacking(std::string_view paths);
 
   // Absolute sector transfers of `count` 512-byte sectors from `first`:
   // 0, or the BIOS status in the high byte and the DOS critical-error code
