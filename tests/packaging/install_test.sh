@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Installs the build in the given directory into a fresh prefix and checks
 # that the program and its manual page land where users look for them, and
-# that the page is well-formed troff that man (or groff) can render.
+# that the program runs and the page is well-formed troff that man (or
+# groff) can render.
 set -euo pipefail
-build=${1:?usage: install_test.sh <build directory>}
+build=${1:?usage: install_test.sh <build directory> <version>}
+version=${2:?usage: install_test.sh <build directory> <version>}
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/tamsel-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
-
 fail() { echo "install test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+
 [[ -x $prefix/bin/tamsel ]] || fail "bin/tamsel missing or not executable"
+# The installed program runs and is the version the package says it is.
+answer=$("$prefix/bin/tamsel" --version) || fail "bin/tamsel --version failed"
+[[ $answer == "tamsel $version" ]] || fail "bin/tamsel --version says '$answer', not 'tamsel $version'"
+
 page=$prefix/share/man/man1/tamsel.1
 [[ -f $page ]] || fail "share/man/man1/tamsel.1 missing"
 
 # The page must carry its header and every section a user looks for.
-grep -q '^\.TH TAMSEL 1 ' "$page" || fail "no .TH header"
+grep -q "^\.TH TAMSEL 1 .*\"Tamsel $version\"" "$page" || fail "no .TH header naming Tamsel $version"
 for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT KEYS FILES "EXIT STATUS" EXAMPLES; do
   grep -q "^\.SH \"\?$section\"\?\$" "$page" || fail "section $section missing"
 done
