@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
@@ -19,15 +20,25 @@ using namespace tamsel;
 
 namespace {
 
+// Any characters but the two line breaks, which the screen's writing takes as
+// such: a menu record's texts are single lines.
+std::string LineText(FuzzedDataProvider& input) {
+  std::string text = input.ConsumeRandomLengthString(64);
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = '~';
+  }
+  return text;
+}
+
 MenuRecord MenuFrom(FuzzedDataProvider& input) {
   MenuRecord menu;
   ResetMenu(menu);
-  menu.Title = input.ConsumeRandomLengthString(64);
-  menu.Subtitle = input.ConsumeRandomLengthString(64);
+  menu.Title = LineText(input);
+  menu.Subtitle = LineText(input);
   menu.ItemCount = input.ConsumeIntegralInRange<int16_t>(-2, MenuItemLimit + 3);
   const int filled = input.ConsumeIntegralInRange<int>(0, MenuItemLimit);
   for (int i = 0; i < filled; ++i) {
-    menu.Items[static_cast<size_t>(i)] = input.ConsumeRandomLengthString(64);
+    menu.Items[static_cast<size_t>(i)] = LineText(input);
   }
   menu.PicksPerLine = input.ConsumeIntegral<uint8_t>();
   menu.Numbering = input.ConsumeIntegral<uint8_t>();
@@ -93,9 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawAll(record, inWindow, choice);
 
   ScriptInput(input, platform);
+  const std::vector<uint8_t> before = platform.VideoCells();
   uint16_t result = 0xFFFF;
   try {
     RunMenu(record, inWindow, choice, result);
+    // A menu in its own box leaves the screen as it found it.
+    if (inWindow && platform.VideoCells() != before) std::abort();
     // Without callbacks a run ends only by a choice or by Esc.
     if (result != MenuChosen && result != MenuEscaped) std::abort();
     // The bar never leaves the items (the first one stands in an empty menu).
