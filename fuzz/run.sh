@@ -34,7 +34,9 @@ for target in "${targets[@]}"; do
   if [[ -f fuzz/$target.dict ]]; then options+=(-dict="fuzz/$target.dict"); fi
   log="$work/$target/log"
   echo "-- fuzz_$target for ${seconds}s"
-  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # A smaller quarantine than AddressSanitizer's 256 MB keeps long runs of
+  # the targets that read whole root directories well under the RSS limit.
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${options[@]}" "$corpus" >"$log" 2>&1; then
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
