@@ -115,7 +115,10 @@ void ReadCopiesParameter() {
   std::string text = ParamStr(2).substr(0, 20);
   // Plain character order: "7" and "10" pass, "0..." and "100" do not.
   if (text.empty() || text[0] < '1' || text > std::string("99")) return;
-  int16_t copies = TextToNumber(text);
+  // The conversion keeps only the low 16 bits of a number, so that "65541"
+  // would come out as 5. Starting with 1 to 9, a number from 1 to 99 has at
+  // most two digits; anything longer is out of range.
+  int16_t copies = text.size() <= 2 ? TextToNumber(text) : 0;
   CopiesRequested = copies >= 1 && copies <= 99 ? copies : 1;
 }
 

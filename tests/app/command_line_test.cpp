@@ -25,6 +25,8 @@ TEST_F(CommandLineTest, DriveCopiesAndSwitchesAreRead) {
       {{"A", "07"}, 'A', 1, true, true},
       {{"A", "-5"}, 'A', 1, true, true},
       {{"A", "5X"}, 'A', 1, true, true},
+      // Numbers past 16 bits are out of range too, not their low 16 bits.
+      {{"A", "65541"}, 'A', 1, true, true},
       {{"A:", "3", "SOUNDON=NO", "OVERWRITE=YES"}, 'A', 3, false, false},
       {{"A:", "3", "soundon=no", "Overwrite=Yes"}, 'A', 3, true, true},
       {{"A:", "OVERWRITE=YES"}, 'A', 1, true, false},
