@@ -27,6 +27,24 @@ inline constexpr uint8_t AltX = 0x2D;
 inline constexpr uint8_t F1 = 0x3B;
 }  // namespace scan
 
+// The in-memory machine, with a drive that can be told to stop answering the
+// readiness test for a while, as when a diskette is pulled out after it was
+// measured and then put back.
+class RunPlatform : public MemoryPlatform {
+ public:
+  void FailReadinessTests(int times) { notReady_ = times; }
+  uint8_t DriveParameterBlock(uint8_t drive) override {
+    if (notReady_ > 0) {
+      --notReady_;
+      return 0xFF;
+    }
+    return MemoryPlatform::DriveParameterBlock(drive);
+  }
+
+ private:
+  int notReady_ = 0;
+};
+
 class RunTest : public ::testing::Test {
  protected:
   struct Step {
@@ -90,7 +108,7 @@ class RunTest : public ::testing::Test {
   static constexpr const char* SizeError = "inserted a disk that is not the same size";
   static constexpr const char* Question = "Are you sure you want to exit now?";
 
-  MemoryPlatform sys;
+  RunPlatform sys;
   std::deque<Step> steps;
 
  private:

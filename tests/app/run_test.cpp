@@ -98,6 +98,39 @@ TEST_F(DuplicationTest, AnEmptyTargetDriveIsRefusedAndTheBatchGoesOn) {
   EXPECT_TRUE(sys.DiskImage(1) == source);
 }
 
+TEST_F(DuplicationTest, ATargetDriveThatStopsAnsweringAfterTheSizeCheckAsksRetryOrAbort) {
+  const auto source = FormattedDisk(Floppy144, 1);
+  const auto blank = FormattedDisk(Floppy144, 2);
+  auto pulledAfterMeasuring = [&](int times) {
+    return [&, times] {
+      sys.InsertDisk(1, blank);
+      sys.FailReadinessTests(times);
+      sys.Type("o");
+    };
+  };
+  // Retry until the drive answers again: the target is written.
+  InsertThen(SourcePrompt, source, "o");
+  When(TargetPrompt, pulledAfterMeasuring(2));
+  for (int i = 0; i < 2; ++i) {
+    When("Drive not ready.", [&] {
+      EXPECT_TRUE(Shows(" Recommend (A)bort "));
+      sys.Type("r");
+    });
+  }
+  When(ChoiceTitle, "C");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(sys.DiskImage(1) == source);
+
+  // Abort: the program ends, nothing is written and the swap file is whole.
+  InsertThen(SourcePrompt, source, "o");
+  When(TargetPrompt, pulledAfterMeasuring(1));
+  When("Drive not ready.", "a");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(sys.DiskImage(1) == blank);
+  EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == source);
+  EXPECT_FALSE(SwapFileOpen);
+}
+
 TEST_F(DuplicationTest, ATargetHoldingFilesIsOnlyOverwrittenAfterTheWarning) {
   struct Case {
     const char* name;
