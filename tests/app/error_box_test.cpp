@@ -35,14 +35,26 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
   const Case cases[] = {
       {2, "^File not Found."},
       {3, "^Path not found "},
+      {4, "^Too Many Open Files "},
       {5, "^Access Denied "},
       {6, "Invalid handle"},
+      {8, "^Not enough memory. "},
+      {10, "^Invalid environment "},
+      {11, "^Invalid format "},
+      {12, "^Invalid file access code."},
+      {15, "^Invalid drive number."},
       {18, "^No More Files Allowed"},
       {100, "^Disk Read Error"},
       {101, "^Disk Write Error"},
       {150, "^Disk is write-protected."},
       {152, "^Drive not ready."},
+      {154, "^CRC error in data."},
+      {155, "^Bad drive request structure length."},
+      {156, "^Disk seek error."},
       {157, "^Unkown media type."},
+      {158, "^Sector not found."},
+      {160, "^Device write fault."},
+      {161, "^Device read fault."},
       {162, "^Hardware failure."},
       {0x020C, "^Disk has bad Sectors."},
       {0x0300, "^Not able to write data|^You must abort..."},
@@ -54,6 +66,10 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
       {159, "^Unknown error"},
       {1, "^Unknown error"},
       {-1, "^Unknown error"},
+      {7, "^Unknown error"},
+      {0x0200, "^Unknown error"},
+      {0x020D, "^Unknown error"},
+      {static_cast<int16_t>(0x8000), "^Unknown error"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorMessage(c.code), c.message) << c.code;
@@ -63,17 +79,21 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
 TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
   ErrorCode = 152;
   sys.Type("a");  // typed ahead: thrown away before the box opens
-  bool seen = false;
+  int waits = 0;
   sys.OnWait([&] {
-    seen = true;
+    ++waits;
     // Centred in the box, in the error colours.
     EXPECT_TRUE(Shows("Drive not ready."));
     EXPECT_TRUE(Shows(" Recommend (A)bort "));
     EXPECT_EQ(ColourScheme[15], 0x47);
-    sys.Type("R");
+    if (waits == 1) {
+      sys.Key(27, 0x01);  // Esc answers nothing: the box stays
+    } else {
+      sys.Type("R");
+    }
   });
   EXPECT_EQ(sys.RunProgram([] { ShowError(); }), -1);
-  EXPECT_TRUE(seen);
+  EXPECT_EQ(waits, 2);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(DialogResult, 2);
   EXPECT_EQ(ColourScheme[15], 0x70);
