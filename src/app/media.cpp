@@ -22,8 +22,9 @@ struct MediaRow {
 };
 
 // In the order in which the sizes are compared. A 2.88M diskette formatted by
-// DOS has 2863 clusters of 1024 bytes and reports 2931712 bytes; 2915328 is
-// kept as well, so that a target that reports it is accepted as before.
+// DOS has 2863 clusters of 1024 bytes and reports 2931712 bytes, which is the
+// size every 2.88M target must report; a source that reports 2915328 is still
+// taken for a 2.88M diskette.
 constexpr MediaRow Rows[] = {
     {media::K360, 368640, 362496, 0, 720, "Copying 360K diskette to swap file",
      "Copying swap file to 360K diskette"},
