@@ -191,7 +191,7 @@ void GetKey() {
   KeyHook(LastKey, LastKeyColumn, LastKeyRow);
 }
 
-void WaitKey(int32_t timeout) {
+bool WaitKey(int32_t timeout) {
   // Elapsed ticks are summed pass by pass so that a wait across midnight,
   // when the count starts again from 0, neither ends early nor hangs.
   uint32_t previous = ReadTicks();
@@ -218,6 +218,7 @@ void WaitKey(int32_t timeout) {
   } else {
     LastKey = 0;
   }
+  return input;
 }
 
 bool KeyWaiting() { return Sys().KeystrokeWaiting(); }

@@ -72,8 +72,10 @@ void SetIdleHook(IdleHookProc hook);
 // time, then calls the key hook on them.
 void GetKey();
 // As GetKey, but gives up after `timeout` milliseconds (0: never) with
-// LastKey 0 and without calling the key hook.
-void WaitKey(int32_t timeout);
+// LastKey 0 and without calling the key hook. True when a key or button was
+// read, false when the time ran out: a key that the hook handled leaves
+// LastKey 0 as well, and is still no time-out.
+bool WaitKey(int32_t timeout);
 // A keystroke waits in the type-ahead buffer (the mouse is not looked at).
 bool KeyWaiting();
 // Discards every keystroke typed ahead; LastKey stays.

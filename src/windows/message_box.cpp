@@ -180,14 +180,16 @@ uint8_t RunInputLoop(Box& box, int32_t timeOut, uint8_t escapeResult) {
     // Only the first wait can time out. A time-out below 0 is none: such a
     // wait would end at once on every pass, and the box would spin on the
     // processor instead of waiting for the user.
-    WaitKey(first && timeOut > 0 ? timeOut : 0);
+    const bool gotInput = WaitKey(first && timeOut > 0 ? timeOut : 0);
     if (IsWindowEvent(LastKey, LastKeyColumn, LastKeyRow)) {
       HandleWindowEvent(LastKey, LastKeyColumn, LastKeyRow);
     }
     const KeyCode key = LastKey;
     switch (key) {
       case 0:
-        if (first && timeOut > 0) return 0;
+        // A key that the key hook handled itself also arrives as 0; only
+        // the time running out closes the box.
+        if (first && timeOut > 0 && !gotInput) return 0;
         break;
       case KeyWindowMoved:
         break;

@@ -319,7 +319,7 @@ TEST_F(KeysTest, WaitKeyTimesOutWithoutCallingTheKeyHook) {
   GetKey();
   sys.Pause(5000);
   const uint64_t start = sys.Milliseconds();
-  WaitKey(1000);
+  EXPECT_FALSE(WaitKey(1000));
   const uint64_t waited = sys.Milliseconds() - start;
   EXPECT_EQ(LastKey, 0);
   EXPECT_GT(waited, 1000u);
@@ -331,9 +331,17 @@ TEST_F(KeysTest, WaitKeyGivesAKeyThatComesInTime) {
   SetKeyHook(RecordingKeyHook);
   sys.Pause(600);
   sys.ExtendedKey(0x44);
-  WaitKey(1000);
+  EXPECT_TRUE(WaitKey(1000));
   EXPECT_EQ(LastKey, KeyF10);
   EXPECT_EQ(hookLog.keys, (std::vector<KeyCode>{KeyF10}));
+
+  // A key that the hook swallows leaves 0 too, but it came in time.
+  hookLog.replace = true;
+  sys.Pause(300);
+  sys.ExtendedKey(0x3B);
+  EXPECT_TRUE(WaitKey(1000));
+  EXPECT_EQ(LastKey, 0);
+  EXPECT_EQ(hookLog.keys, (std::vector<KeyCode>{KeyF10, KeyF1}));
 }
 
 TEST_F(KeysTest, WaitKeyWithoutTimeOutWaitsAsLongAsItTakes) {
@@ -348,7 +356,7 @@ TEST_F(KeysTest, WaitKeyTakesAMouseButton) {
   UseMouse();
   sys.Pause(300);
   sys.MousePress(button::Right, 8, 4);
-  WaitKey(1000);
+  EXPECT_TRUE(WaitKey(1000));
   EXPECT_EQ(LastKey, MouseRightKey);
   EXPECT_EQ(LastKeyColumn, 8);
   EXPECT_EQ(LastKeyRow, 4);
@@ -358,7 +366,7 @@ TEST_F(KeysTest, WaitKeyAcrossMidnightNeitherEndsEarlyNorHangs) {
   sys.SetTime(23, 59, 59, 50);
   sys.Pause(5000);
   const uint64_t start = sys.Milliseconds();
-  WaitKey(1000);
+  EXPECT_FALSE(WaitKey(1000));
   EXPECT_EQ(LastKey, 0);
   const uint64_t waited = sys.Milliseconds() - start;
   EXPECT_GT(waited, 900u);

@@ -358,6 +358,22 @@ TEST_F(MessageBoxTest, TheTimeOutEndsTheBoxOnlyBeforeTheFirstKey) {
   EXPECT_LT(sys.Milliseconds() - start, 1200u);
 }
 
+// Handles F1 itself, as the duplicator's help key does, so the box sees 0.
+void SwallowF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
+  if (key == KeyF1) key = 0;
+}
+
+TEST_F(MessageBoxTest, AKeyTheHookHandlesIsAKeyAndNotATimeOut) {
+  SetKeyHook(SwallowF1);
+  sys.Pause(300);
+  sys.ExtendedKey(ScanF1);
+  sys.Pause(5000);
+  Enter();
+  EXPECT_EQ(MessageBox("", "x", " A ", " B ", "", 0, 0, 0, 2, 1000), 2);
+  EXPECT_TRUE(sys.ScriptDone());
+  SetKeyHook(NoKeyHook);
+}
+
 int idlePasses = 0;
 void CountIdlePass() { ++idlePasses; }
 
