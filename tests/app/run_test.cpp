@@ -244,7 +244,11 @@ TEST_F(DuplicationTest, ChoiceMenuMakesOneMoreCopy) {
   const auto source = FormattedDisk(Floppy144, 1);
   std::vector<std::vector<uint8_t>> targets;
   InsertThen(SourcePrompt, source, "o");
-  InsertThen(TargetPrompt, FormattedDisk(Floppy144, 2), "o");
+  When(TargetPrompt, [&] {
+    EXPECT_EQ(Trimmed(1), "") << "a batch of one clears the counter at once";
+    sys.InsertDisk(1, FormattedDisk(Floppy144, 2));
+    sys.Type("o");
+  });
   When(ChoiceTitle, [&] {
     EXPECT_TRUE(Shows("Make (1) more copy"));
     EXPECT_TRUE(Shows("Make new source disk"));
@@ -252,15 +256,18 @@ TEST_F(DuplicationTest, ChoiceMenuMakesOneMoreCopy) {
     sys.Type("A");
   });
   KeepDiskThen(TargetPrompt, targets, FormattedDisk(Floppy144, 3), "o");
+  // The menu comes back on the item the last dialog chose: Ok at the target
+  // prompt was button 1, so Enter asks for one more target.
   When(ChoiceTitle, [&] {
     targets.push_back(sys.DiskImage(1));
-    sys.Type("C");
+    sys.Key(13, scan::Enter);
   });
+  When(TargetPrompt, "q");
   EXPECT_EQ(Run({}), 0);
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_TRUE(targets[0] == source);
   EXPECT_TRUE(targets[1] == source);
-  EXPECT_EQ(ExtraCopies, 1);
+  EXPECT_EQ(ExtraCopies, 2);
 }
 
 TEST_F(DuplicationTest, ANewSourceAfterABatchOfFourAsksForFourTargetsAgain) {
