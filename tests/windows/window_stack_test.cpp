@@ -283,6 +283,30 @@ TEST_F(WindowStackTest, ThreeDimensionalFramesClearTheirInnerArea) {
   }
 }
 
+TEST_F(WindowStackTest, ThreeDimensionalFramesTakeFillAndEdgeFromTheirSlots) {
+  // Style 7 fills in slot 6 and draws its dark edges in slot 5; style 8 the
+  // other way round.
+  struct Case {
+    BoxStyle style;
+    uint8_t fill, edge;
+  };
+  for (const Case& c : std::vector<Case>{{7, 0x6B, 0x5A}, {8, 0x5A, 0x6B}}) {
+    SCOPED_TRACE(int{c.style});
+    const WindowHandle handle = OpenWindow(1, 1, 20, 8, c.style);
+    SetWindowColour(handle, 5, 0x5A);
+    SetWindowColour(handle, 6, 0x6B);
+    SetWindowColour(handle, 4, 0x4C);
+    ActivateWindow(handle);
+    RefreshScreen();
+    EXPECT_EQ(sys.AttrAt(1, 4), c.fill);   // the outer column stays filled
+    EXPECT_EQ(sys.AttrAt(2, 4), c.fill);   // the light left line
+    EXPECT_EQ(sys.AttrAt(10, 1), c.fill);  // the light top line
+    EXPECT_EQ(sys.AttrAt(19, 4), c.edge);  // the dark right line
+    EXPECT_EQ(sys.AttrAt(10, 8), c.edge);  // the dark bottom line
+    CloseWindow(handle);
+  }
+}
+
 // ---------------- Closing ----------------
 
 TEST_F(WindowStackTest, ClosingTheLastWindowPutsTheScreenBackExactly) {
