@@ -290,9 +290,21 @@ void DrawItem(const PreparedMenu& p, int n, bool highlighted) {
     WriteAt(Byte(x + p.itemWidth), row, menu.HotBarColour, RightBarMarker);
     return;
   }
-  if (item.empty()) return;
+  // The cell runs from the bar's left marker to its right one.
+  const int cellWidth = p.itemWidth + 2;
+  if (item.empty()) {
+    // Nothing to show; but the bar may have stood here, and its markers go.
+    WriteAt(Byte(x - 1), row, menu.TextColour, RepeatChar(Byte(cellWidth), ' '));
+    return;
+  }
   if (item[0] == '!') {
-    WriteAt(Byte(x - 1), row, ColourScheme[menu_colour::Note], " " + item.substr(1) + " ");
+    // A note shows its "~" marks, so its text is not as wide as its cell:
+    // it is cut or filled to end just before the bar's right marker, so as
+    // not to spill into the next item, and that marker's cell is blanked.
+    std::string note = " " + item.substr(1);
+    note.resize(static_cast<size_t>(cellWidth - 1), ' ');
+    WriteAt(Byte(x - 1), row, ColourScheme[menu_colour::Note], note);
+    WriteAt(Byte(x + p.itemWidth), row, menu.TextColour, " ");
     return;
   }
   WriteMarked(Byte(x - 1), row, menu.HotColour, menu.TextColour, " " + item + " ");

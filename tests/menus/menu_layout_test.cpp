@@ -465,6 +465,29 @@ TEST_F(MenuLayoutTest, ItemsCutInsideTheirMarksStillGetAFullBar) {
   }
 }
 
+TEST_F(MenuLayoutTest, TheBarLeavesNoTraceWhenItMovesOn) {
+  // The bar can rest on any item: Esc may move it to an empty last item,
+  // and the first choice may be a note or a disabled item. A note shows its
+  // "~" marks, so its text is longer than its cell; with two columns the
+  // notes stand in the first, beside a disabled item, an ordinary one and
+  // an empty one.
+  MenuRecord menu = Menu({"Plain", "-Off", "!Note", "Last", "!a ~note~", ""});
+  menu.Numbering = numbering::None;
+  for (uint8_t picks : {uint8_t{1}, uint8_t{2}}) {
+    menu.PicksPerLine = picks;
+    const PreparedMenu p = PrepareMenu(menu);
+    for (int n = 2; n <= 6; ++n) {
+      SCOPED_TRACE(std::to_string(picks) + " columns, item " + std::to_string(n));
+      DrawMenu(p, false, 0);  // every item plain, the bar on none
+      const std::vector<uint8_t> plain = sys.VideoCells();
+      DrawItem(p, n, true);
+      ASSERT_NE(sys.VideoCells(), plain);
+      DrawItem(p, n, false);
+      EXPECT_EQ(sys.VideoCells(), plain);
+    }
+  }
+}
+
 TEST_F(MenuLayoutTest, ClicksFindTheItemDrawnOnTheCell) {
   std::vector<std::string> items;
   for (int i = 1; i <= 5; ++i) items.push_back("Item" + std::to_string(i));
