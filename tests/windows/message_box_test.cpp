@@ -136,6 +136,27 @@ TEST_F(MessageBoxTest, AskYesNoLaysOutTheWarning) {
   EXPECT_EQ(WindowList, nullptr);
 }
 
+TEST_F(MessageBoxTest, TheFrameTakesTheBoxColoursInEitherStyle) {
+  // The warning's box spans columns 24 to 58: a single-line frame lies on
+  // the outer columns; the three-dimensional one keeps them filled and draws
+  // its dark right line one column inside.
+  struct Case {
+    BoxStyle style;
+    uint8_t left, rightLine;
+  };
+  for (const Case& c : std::vector<Case>{{4, FrameAttr, FrameAttr}, {7, FrameAttr, FrameEdgeAttr}}) {
+    SCOPED_TRACE(int{c.style});
+    DialogFrameStyle = c.style;
+    Then([&] {
+      EXPECT_EQ(sys.AttrAt(24, 12), c.left);
+      EXPECT_EQ(sys.AttrAt(c.style == 4 ? 58 : 57, 12), c.rightLine);
+      EXPECT_EQ(sys.AttrAt(30, 11), TextAttr);  // the interior
+      Enter();
+    });
+    EXPECT_EQ(AskYesNo("Warning", WarningText), 1);
+  }
+}
+
 TEST_F(MessageBoxTest, AskYesNoAnswersEnterEscAndTheAltKeysOnly) {
   struct Case {
     const char* name;
