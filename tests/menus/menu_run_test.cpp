@@ -374,20 +374,27 @@ TEST_F(MenuRunTest, KeyFilterSeesKeysFirstAndCanEndTheMenu) {
 }
 
 TEST_F(MenuRunTest, CursorIsHiddenWhileKeysAreReadAndComesBack) {
-  PlaceCursor(4, 20);
-  SetCursorShape(6, 7);
-  int16_t choice = 1;
-  uint16_t result = 99;
-  Extended(ScanDown);
-  Enter();
-  Run(Menu(3), choice, result, true);
-  // Shown before the loop, hidden after each key.
-  EXPECT_EQ(cursorHiddenAfterKeys, (std::vector<bool>{false, true, true}));
-  EXPECT_FALSE(sys.CursorHidden());
-  EXPECT_EQ(sys.CursorStart(), 6);
-  EXPECT_EQ(sys.CursorEnd(), 7);
-  EXPECT_EQ(sys.CursorColumn(), 4);
-  EXPECT_EQ(sys.CursorRow(), 20);
+  // Drawn straight on, nothing but the menu itself gives the shape back; in
+  // its own box, closing the box must not undo that.
+  for (bool inWindow : {false, true}) {
+    SCOPED_TRACE(inWindow);
+    cursorHiddenAfterKeys.clear();
+    afterKeyChoices.clear();
+    PlaceCursor(4, 20);
+    SetCursorShape(6, 7);
+    int16_t choice = 1;
+    uint16_t result = 99;
+    Extended(ScanDown);
+    Enter();
+    Run(Menu(3), choice, result, inWindow);
+    // Shown before the loop, hidden after each key.
+    EXPECT_EQ(cursorHiddenAfterKeys, (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(sys.CursorHidden());
+    EXPECT_EQ(sys.CursorStart(), 6);
+    EXPECT_EQ(sys.CursorEnd(), 7);
+    EXPECT_EQ(sys.CursorColumn(), 4);
+    EXPECT_EQ(sys.CursorRow(), 20);
+  }
 }
 
 TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
