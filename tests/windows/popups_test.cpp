@@ -11,6 +11,7 @@
 #include "screen/screen.h"
 #include "support/library.h"
 #include "system/utilities.h"
+#include "windows/window_stack.h"
 
 namespace tamsel {
 namespace {
@@ -176,6 +177,17 @@ TEST_F(PopupsTest, NothingHappensUnlessTheScreenIsTheTarget) {
   EXPECT_EQ(sys.VideoCells(), drawn);
   SelectScreen();
   ClosePopup();
+  EXPECT_EQ(sys.VideoCells(), before);
+
+  // Nor while a window is the target, though the screen page is current.
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  ActivateWindow(window);
+  const std::vector<uint8_t> windowCells = FindWindow(window)->cells;
+  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  EXPECT_EQ(PopupCount, 0);
+  EXPECT_EQ(sys.VideoCells(), before);
+  EXPECT_EQ(FindWindow(window)->cells, windowCells);
+  CloseWindow(window);
   EXPECT_EQ(sys.VideoCells(), before);
 }
 
