@@ -330,19 +330,25 @@ TEST_F(MenuLayoutTest, EachFrameStyleAddsItsRowsAndDrawsItsFrame) {
 
 TEST_F(MenuLayoutTest, HeadingsAreCentredOnTheirRows) {
   struct Case {
+    uint8_t style;
     std::string title, subtitle;
     int titleRow, subtitleRow, headLines;
   };
+  // With the half-block frame a heading row is added for the line under the
+  // headings; a subtitle alone still takes the title's row, above that line.
   const Case cases[] = {
-      {"Title", "", 1, 0, 2},
-      {"", "Sub", 0, 1, 2},
-      {"Title", "Sub", 1, 2, 3},
+      {1, "Title", "", 1, 0, 2},
+      {1, "", "Sub", 0, 1, 2},
+      {1, "Title", "Sub", 1, 2, 3},
+      {5, "Title", "", 1, 0, 3},
+      {5, "", "Sub", 0, 1, 3},
+      {5, "Title", "Sub", 1, 2, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title + "/" + c.subtitle);
+    SCOPED_TRACE(std::to_string(c.style) + " " + c.title + "/" + c.subtitle);
     sys.FillScreen('.', 0x07);
     MenuRecord menu = Menu({"Alpha"});
-    menu.FrameStyle = 1;
+    menu.FrameStyle = c.style;
     menu.Left = 10;
     menu.Top = 5;
     menu.Title = c.title;
@@ -356,6 +362,9 @@ TEST_F(MenuLayoutTest, HeadingsAreCentredOnTheirRows) {
     }
     if (c.subtitleRow > 0) {
       EXPECT_EQ(Row(10 + (span - 3) / 2, 5 + c.subtitleRow, 3), "Sub");
+    }
+    if (c.style == 5) {
+      EXPECT_EQ(Row(10, 5 + c.headLines - 1, 3), "\u2500\u2500\u2500");
     }
     EXPECT_EQ(ItemRow(p, 1), 5 + c.headLines + 1);
   }
