@@ -306,6 +306,20 @@ TEST_F(MessageBoxTest, AThirdCaptionWithoutASecondIsIgnored) {
   EXPECT_EQ(MessageBox("", "x", " One ", "", "Three", 0, 0, 84, 1, 0), 1);
 }
 
+TEST_F(MessageBoxTest, ACaptionIsCutToItsFirstTwentyCharacters) {
+  Then([&] {
+    // "~A~" and 17 letters remain: 18 visible columns, so W = 18 and the box
+    // spans columns 28 to 54, the face columns 32 to 49 of row 14.
+    EXPECT_EQ(sys.CharAt(28, 10), 0xDA);
+    EXPECT_EQ(sys.CharAt(54, 10), 0xBF);
+    EXPECT_EQ(sys.TextAt(32, 14, 18), "Abcdefghijklmnopqr");
+    EXPECT_NE(sys.CharAt(50, 14), 's');
+    EXPECT_EQ(sys.AttrAt(32, 14), ButtonHotAttr);
+    Enter();
+  });
+  EXPECT_EQ(MessageBox("", "x", "~A~bcdefghijklmnopqrstuvwxyz", "", "", 65, 0, 0, 1, 0), 1);
+}
+
 // ---------------- Sizing ----------------
 
 TEST_F(MessageBoxTest, ALongTextShowsOnlyTheLinesThatFit) {
