@@ -63,6 +63,8 @@ std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup) {
   const std::optional<std::string>& variable = number == 1 ? setup.driveA : setup.driveB;
   std::string device = DefaultDrivePath(number);
   if (variable || Exists(device)) return {};
+  // With one drive, B: is the same drive as A:, and usable when A: is.
+  if (number == 2 && (setup.driveA || Exists(DefaultDrivePath(1)))) return {};
   std::string name = std::string("TAMSEL_DRIVE_") + letter;
   return std::string("tamsel: drive ") + letter + ": cannot be used: " + name +
          " is not set and " + device + " does not exist.\n" + "Set " + name +

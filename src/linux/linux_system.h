@@ -35,7 +35,8 @@ std::string DefaultDrivePath(uint8_t driveNumber);
 // Whether the drive with this letter can be used, asked before the screen
 // starts: an empty text when it can (or when the letter is not A or B, which
 // the command line handles), else the message to print on standard error,
-// telling how to set the variable.
+// telling how to set the variable. B: without a backing of its own is the
+// one drive A:, and can be used when A: can.
 std::string DriveSetupProblem(char driveLetter);
 std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 

@@ -336,6 +336,10 @@ TEST(DriveSetupProblem, TellsHowToSetAMissingDrive) {
     // B: set does not make A: usable.
     EXPECT_NE(DriveSetupProblem('A', DriveSetup{std::nullopt, std::string("b.img")}), "");
   }
+  if (!fs::exists(DefaultDrivePath(2))) {
+    // With one drive B: is the same drive as A:: usable when A: is.
+    EXPECT_EQ(DriveSetupProblem('B', DriveSetup{std::string("a.img"), std::nullopt}), "");
+  }
 }
 
 TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
