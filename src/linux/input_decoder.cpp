@@ -216,7 +216,12 @@ void InputDecoder::Feed(std::string_view bytes, uint64_t nowMs) {
   lastByteMs_ = nowMs;
 }
 
-void InputDecoder::Clear() { pending_.clear(); }
+void InputDecoder::Clear() {
+  pending_.clear();
+  discard_ = 0;
+}
+
+void InputDecoder::DiscardReceivedKeys() { discard_ = pending_.size(); }
 
 int InputDecoder::MillisecondsToSettle(uint64_t nowMs) const {
   if (pending_.empty()) return -1;
@@ -232,7 +237,10 @@ bool InputDecoder::Next(InputEvent& event, uint64_t nowMs) {
     const Parse result = ParseOne(used, event, settle);
     if (result == Parse::Incomplete) return false;
     pending_.erase(0, used);
-    if (result == Parse::Done) return true;
+    // An event that began in bytes received before a discard.
+    const bool discarded = discard_ > 0;
+    discard_ = discard_ > used ? discard_ - used : 0;
+    if (result == Parse::Done && !(discarded && event.kind == InputEvent::Kind::Key)) return true;
   }
   return false;
 }

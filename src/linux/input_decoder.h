@@ -53,6 +53,10 @@ class InputDecoder {
   int MillisecondsToSettle(uint64_t nowMs) const;
   // Forgets everything received and not yet taken.
   void Clear();
+  // Forgets the keys of everything received so far, also of a sequence whose
+  // last bytes are still to come; mouse reports among it still come out, so
+  // that no press or release is lost.
+  void DiscardReceivedKeys();
   // The buttons that the reports so far leave held.
   uint16_t Buttons() const { return buttons_; }
 
@@ -65,6 +69,7 @@ class InputDecoder {
   Parse ParseUtf8(size_t& used, InputEvent& event, bool settle);
 
   std::string pending_;
+  size_t discard_ = 0;  // leading bytes of pending_ whose keys are dropped
   uint64_t lastByteMs_ = 0;
   uint16_t buttons_ = 0;
 };

@@ -479,6 +479,9 @@ void LinuxPlatform::FlushTypeAhead() {
   Pump(false);
   typeAhead_.clear();
   std::erase_if(events_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
+  // A lone Esc not yet told from a sequence, or a sequence cut between two
+  // reads, has been received too.
+  decoder_.DiscardReceivedKeys();
 }
 
 void LinuxPlatform::WaitForInput(uint16_t milliseconds) {

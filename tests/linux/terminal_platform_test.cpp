@@ -90,6 +90,36 @@ TEST_F(TerminalPlatform, FlushDiscardsEverythingReceived) {
   EXPECT_EQ(platform_->ReadKeystroke(true).character, 'd');
 }
 
+TEST_F(TerminalPlatform, FlushAlsoDiscardsAKeyWhoseBytesAreStillComing) {
+  // A lone Esc not yet told from a sequence, and the first half of a
+  // sequence, are received keys too: neither may answer what follows.
+  Send("\x1b");
+  platform_->FlushTypeAhead();
+  platform_->WaitForInput(2 * InputDecoder::EscapeTimeoutMs + 20);
+  EXPECT_FALSE(platform_->KeystrokeWaiting());
+
+  Send("\x1b[15;");
+  platform_->FlushTypeAhead();
+  Send("5~z");
+  ASSERT_TRUE(WaitForKey());
+  EXPECT_EQ(platform_->ReadKeystroke(true).character, 'z');
+  EXPECT_FALSE(platform_->KeystrokeWaiting());
+}
+
+TEST_F(TerminalPlatform, FlushKeepsAMouseReportWhoseBytesAreStillComing) {
+  // The flush is for keys only: a release cut in half must still arrive, or
+  // the button would stay held.
+  StartMouse();
+  Send("\x1b[<0;3;3M");
+  platform_->WaitForInput(100);
+  ASSERT_EQ(platform_->MouseReadState().buttons, mousebits::Left);
+  Send("\x1b[<0;3;");
+  platform_->FlushTypeAhead();
+  Send("3m");
+  platform_->WaitForInput(100);
+  EXPECT_EQ(platform_->MouseReadState().buttons, 0);
+}
+
 TEST_F(TerminalPlatform, EnhancedKeyboardDetectionFindsOne) {
   // The key module compares the extended shift state with the shift word,
   // toggles Num Lock and compares again.
