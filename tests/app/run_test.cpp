@@ -15,6 +15,16 @@ class DuplicationTest : public RunTest {
       sys.Type(keys);
     });
   }
+  // Column and row of the first cell of a text on the screen; 0, 0 if absent.
+  std::pair<int, int> Find(const std::string& text) const {
+    const int length = int(text.size());
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column + length - 1 <= 80; ++column) {
+        if (sys.TextAt(column, row, length) == text) return {column, row};
+      }
+    }
+    return {0, 0};
+  }
   // At a prompt: what the drive holds now (the target written last) is kept.
   void KeepDiskThen(const char* prompt, std::vector<std::vector<uint8_t>>& kept,
                     std::vector<uint8_t> next, std::string keys) {
@@ -308,6 +318,47 @@ TEST_F(DuplicationTest, ANewSourceAfterABatchOfFourAsksForFourTargetsAgain) {
   for (int i = 5; i <= 8; ++i) EXPECT_TRUE(targets[size_t(i)] == second) << i;
   EXPECT_EQ(rowOne, (std::vector<std::string>{"Copies remaining 4", "Copies remaining 3",
                                               "Copies remaining 2", ""}));
+}
+
+TEST_F(DuplicationTest, TheChoiceMenuTakesTheSettingsColoursOnlyOnAColourDisplay) {
+  // Each colour field its own attribute, so that every cell tells its field.
+  std::vector<uint8_t> settings(103, 0);
+  const uint8_t fields[] = {0x31, 0x32, 0x53, 0x34, 0x35, 0x56, 0x17};
+  for (size_t i = 0; i < 7; ++i) settings[i * 2] = fields[i];
+  struct Case {
+    const char* name;
+    DisplaySetup display;
+    uint8_t bar, hotBar, text, hot, frame;
+  };
+  const Case cases[] = {
+      // Bar: select colour, its letter the accent colour; items: panel colour,
+      // their letters the highlight colour; frame: box colour.
+      {"colour", DisplaySetup::VgaColour(), 0x56, 0x53, 0x31, 0x34, 0x32},
+      {"monochrome", DisplaySetup::Mda(), 0x70, 0x70, 0x0F, 0x0F, 0x0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.Display() = c.display;
+    sys.WriteHostFile("WQ.INI", settings);
+    InsertThen(SourcePrompt, FormattedDisk(Floppy144, 1), "o");
+    InsertThen(TargetPrompt, FormattedDisk(Floppy144, 2), "o");
+    When(ChoiceTitle, [&] {
+      const auto [titleColumn, titleRow] = Find(ChoiceTitle);
+      const auto [moreColumn, moreRow] = Find("A Make (1) more copy");
+      const auto [exitColumn, exitRow] = Find("C Exit to Main Menu");
+      ASSERT_NE(titleRow * moreRow * exitRow, 0);
+      EXPECT_EQ(sys.AttrAt(titleColumn, titleRow), c.hot) << "title";
+      EXPECT_EQ(sys.AttrAt(moreColumn + 2, moreRow), c.text) << "item";
+      EXPECT_EQ(sys.AttrAt(moreColumn, moreRow), c.hot) << "item letter";
+      // The bar starts on the last item.
+      EXPECT_EQ(sys.AttrAt(exitColumn + 2, exitRow), c.bar) << "bar";
+      EXPECT_EQ(sys.AttrAt(exitColumn, exitRow), c.hotBar) << "letter on the bar";
+      EXPECT_EQ(sys.TextAt(2, titleRow, 1), "│");
+      EXPECT_EQ(sys.AttrAt(2, titleRow), c.frame) << "frame";
+      sys.Type("C");
+    });
+    EXPECT_EQ(Run({}), 0);
+  }
 }
 
 TEST_F(DuplicationTest, TheSpinnerTurnsWhereTheStatisticsLeftTheirAsterisk) {
