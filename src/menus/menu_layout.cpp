@@ -212,13 +212,22 @@ void DrawHeadings(const PreparedMenu& p) {
   const MenuRecord& menu = p.menu;
   const int framed = menu.FrameStyle != 0 ? 1 : 0;
   const uint8_t right = Byte(p.right);
+  // The box is as wide as its items need: a longer heading is cut to the
+  // room inside the side frames, so that it covers neither the frame nor
+  // anything beside the box (which a popup would not put back).
+  const bool sides = menu.FrameStyle != 0 && menu.FrameStyle != HalfBlockStyle;
+  const size_t room = static_cast<size_t>(std::max(p.right - menu.Left + 1 - (sides ? 2 : 0), 0));
   if (!menu.Title.empty()) {
-    WriteBetween(menu.Left, right, Byte(menu.Top + framed), menu.HotColour, menu.Title);
+    WriteBetween(menu.Left, right, Byte(menu.Top + framed), menu.HotColour,
+                 std::string_view(menu.Title).substr(0, room));
   }
   if (!menu.Subtitle.empty()) {
-    // Under the title when there is one, else in its place.
+    // Under the title when there is one, else in its place: with the
+    // half-block frame the row below a lone subtitle is the line under the
+    // headings.
     const int row = menu.Top + framed + (menu.Title.empty() ? 0 : 1);
-    WriteBetween(menu.Left, right, Byte(row), menu.HotColour, menu.Subtitle);
+    WriteBetween(menu.Left, right, Byte(row), menu.HotColour,
+                 std::string_view(menu.Subtitle).substr(0, room));
   }
 }
 

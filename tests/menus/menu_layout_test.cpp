@@ -370,6 +370,33 @@ TEST_F(MenuLayoutTest, HeadingsAreCentredOnTheirRows) {
   }
 }
 
+TEST_F(MenuLayoutTest, HeadingsWiderThanTheBoxAreCutInsideIt) {
+  struct Case {
+    uint8_t style;
+    int inset;  // columns of side frame
+  };
+  for (const Case c : {Case{1, 1}, Case{7, 1}, Case{5, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    sys.FillScreen('.', 0x07);
+    MenuRecord menu = Menu({"Go"});
+    menu.FrameStyle = c.style;
+    menu.Left = 10;
+    menu.Top = 5;
+    menu.Title = std::string(40, 'T');
+    const PreparedMenu p = PrepareMenu(menu);
+    const int row = c.style == 0 ? 5 : 6;
+    const int room = p.right - 10 + 1 - 2 * c.inset;
+    ASSERT_LT(room, 40);
+    DrawMenu(p, false, 1);
+    EXPECT_EQ(Row(10 + c.inset, row, room), std::string(static_cast<size_t>(room), 'T'));
+    if (c.inset > 0) {
+      EXPECT_EQ(sys.CharAt(10, row), sys.CharAt(10, row + 1));  // the side frame
+      EXPECT_EQ(sys.CharAt(p.right, row), sys.CharAt(p.right, row + 1));
+    }
+    EXPECT_EQ(sys.CharAt(p.right + 1, row), '.');
+  }
+}
+
 TEST_F(MenuLayoutTest, FrameStyleZeroWithoutHeadingsStartsOnTheTopRow) {
   MenuRecord menu = Menu({"Alpha", "Beta"});
   menu.FrameStyle = 0;

@@ -410,6 +410,19 @@ TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
   EXPECT_EQ(PopupCount, 0);
 }
 
+TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {
+  sys.FillScreen('#', 0x2A);
+  const std::vector<uint8_t> before = sys.VideoCells();
+  MenuRecord menu = Menu(2);
+  menu.Title = "A title much wider than the items";
+  menu.Subtitle = "And a subtitle wider than them too";
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Enter();
+  Run(menu, choice, result, true);
+  EXPECT_EQ(sys.VideoCells(), before);
+}
+
 TEST_F(MenuRunTest, ItemsCutFromATallMenuCannotBeReached) {
   MenuRecord menu = Menu(30);
   menu.Title = "Long";
