@@ -105,6 +105,20 @@ TEST_F(CommandLineTest, TheSettingsFileGivesTheColours) {
   EXPECT_EQ(sys.ReadHostFile("WQ.INI"), std::vector<uint8_t>(50, 0x2A)) << "never written";
 }
 
+TEST_F(CommandLineTest, WithoutMemoryForTheSettingsRecordTheProgramStillRuns) {
+  // Too little memory for the 103-byte record (and for any box): a record of
+  // the program's own takes the settings file, the screen is drawn in its
+  // colours, and the program ends through the one way out.
+  std::vector<uint8_t> settings(103, 0);
+  settings[8] = 0x3F;   // title rows
+  settings[12] = 0x4E;  // background
+  sys.WriteHostFile("WQ.INI", settings);
+  sys.SetFreeMemory(100);
+  EXPECT_EQ(Run({"C:"}), 0);
+  EXPECT_EQ(sys.AttrAt(1, 1), 0x3F);
+  EXPECT_EQ(sys.AttrAt(2, 3), 0x4E);
+}
+
 TEST_F(CommandLineTest, BlinkingIsSwitchedOffOnColourAdaptersOnlyAndBackAtTheEnd) {
   struct Case {
     const char* name;
