@@ -152,8 +152,11 @@ void PlaceHorizontally(PreparedMenu& p) {
   if (left + width < ScreenWidth) {
     p.right = left + width;
   } else {
+    // Moved back to end at the last column with the shape it has anywhere
+    // else (right = left + width): one column further left would leave the
+    // right margin one short, and with no margin the items on the frame.
     p.right = ScreenWidth;
-    left = ScreenWidth + 1 - width;
+    left = ScreenWidth - width;
   }
   menu.Left = static_cast<uint8_t>(left);
 }

@@ -452,13 +452,28 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
   EXPECT_EQ(p.right, 80);
   EXPECT_LE(ItemColumn(p, 2) + p.itemWidth, p.right);
 
-  // A preset left column too far right moves the box back.
-  MenuRecord right = Menu({"Alpha"});
-  right.Left = 70;
-  p = PrepareMenu(right);
-  EXPECT_EQ(p.right, 80);
-  EXPECT_GE(p.menu.Left, 1);
-  EXPECT_LT(p.menu.Left, 70);
+  // A preset left column too far right moves the box back, keeping its
+  // shape: the frame beside the items and margins as wide on both sides.
+  for (uint8_t margin : {uint8_t{0}, uint8_t{3}, uint8_t{5}}) {
+    SCOPED_TRACE(static_cast<int>(margin));
+    MenuRecord right = Menu({"Alpha", "Beta"});
+    right.Left = 70;
+    right.FrameStyle = 1;
+    right.Margin = margin;
+    right.PicksPerLine = 2;
+    p = PrepareMenu(right);
+    EXPECT_EQ(p.right, 80);
+    EXPECT_GE(p.menu.Left, 1);
+    EXPECT_LT(p.menu.Left, 70);
+    DrawMenu(p, false, 2);
+    const int row = ItemRow(p, 1);
+    EXPECT_EQ(sys.CharAt(p.menu.Left, row), 0xB3);
+    EXPECT_EQ(sys.CharAt(p.right, row), 0xB3);
+    const int leftMarker = ItemColumn(p, 1) - 1;
+    const int rightMarker = ItemColumn(p, 2) + p.itemWidth;
+    EXPECT_EQ(leftMarker - p.menu.Left - 1, margin);
+    EXPECT_EQ(p.right - rightMarker - 1, margin);
+  }
 }
 
 TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
