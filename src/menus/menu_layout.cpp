@@ -108,7 +108,9 @@ void FitColumns(PreparedMenu& p, int room) {
   MenuRecord& menu = p.menu;
   int picks = menu.PicksPerLine;
   if (picks * (p.itemWidth + 1) <= room) return;
-  if (picks * (p.itemWidth - 2) <= room) {
+  // Narrowing that would leave no character of an item (more columns than
+  // the room has pairs of cells) is not done: columns are dropped instead.
+  if (picks * (p.itemWidth - 2) <= room && room / picks - 1 >= 1) {
     p.itemWidth = room / picks - 1;
   } else {
     while (picks > 0 && picks * (p.itemWidth + 1) > room) --picks;

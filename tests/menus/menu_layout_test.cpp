@@ -230,6 +230,9 @@ TEST_F(MenuLayoutTest, ColumnsAreNarrowedOrDroppedToFitTheScreen) {
       {22, 3, 3, 21},  // 3 x 23 does not, 3 x 20 does: narrowed to 67 / 3 - 1
       {30, 3, 2, 30},  // neither fits: two columns of 31
       {38, 4, 1, 38},
+      // Narrowing to room / columns - 1 would leave nothing of the items.
+      {3, 40, 16, 3},
+      {1, 90, 33, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -451,6 +454,19 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
   EXPECT_EQ(p.menu.Left, 1);
   EXPECT_EQ(p.right, 80);
   EXPECT_LE(ItemColumn(p, 2) + p.itemWidth, p.right);
+
+  // More columns than there is room for, wherever the caller put the box.
+  for (uint8_t left : {uint8_t{0}, uint8_t{5}}) {
+    MenuRecord many = Menu({"a", "b", "c"});
+    many.Numbering = numbering::None;
+    many.PicksPerLine = 90;
+    many.Left = left;
+    p = PrepareMenu(many);
+    EXPECT_GE(p.menu.Left, 1) << static_cast<int>(left);
+    EXPECT_LT(p.menu.Left, p.right) << static_cast<int>(left);
+    EXPECT_LE(p.right, 80) << static_cast<int>(left);
+    EXPECT_LE(ItemColumn(p, 3) + p.itemWidth, p.right) << static_cast<int>(left);
+  }
 
   // A preset left column too far right moves the box back, keeping its
   // shape: the frame beside the items and margins as wide on both sides.
