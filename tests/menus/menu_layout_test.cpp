@@ -248,8 +248,8 @@ TEST_F(MenuLayoutTest, ColumnsAreNarrowedOrDroppedToFitTheScreen) {
     EXPECT_LE(p.right, 80);
   }
 
-  // With no margins and no frame a single item as wide as the room is cut
-  // to one column less than the room.
+  // Wide margins leave 17 columns: an item too wide even for one column is
+  // cut to one column less than the room.
   MenuRecord wide = Menu({std::string(40, 'w')});
   wide.Numbering = numbering::None;
   wide.Margin = 30;
