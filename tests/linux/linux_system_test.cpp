@@ -317,6 +317,26 @@ TEST_F(LinuxDrives, BlockDevicesAreReadAndWrittenPastTheCache) {
   EXPECT_EQ(sys.AbsoluteDiskWrite(1, 1, 0, zeros.data()), dos::DiskWriteProtected);
   ::close(holder);
   EXPECT_EQ(sys.DiskSize(2), 730112);
+
+  // The system's cache holds the device's first sector, read the ordinary
+  // way by someone who keeps the device open (the cache goes with the last
+  // close); then another diskette's first sector (here: a blank one) takes
+  // its place underneath. The drive must see the new diskette, not the cache.
+  int cached = ::open(drive.Device().c_str(), O_RDONLY);
+  ASSERT_GE(cached, 0);
+  std::vector<uint8_t> sector(SectorBytes);
+  ASSERT_EQ(::pread(cached, sector.data(), SectorBytes, 0), SectorBytes);
+  int file = ::open(target.c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::pwrite(file, zeros.data(), SectorBytes, 0), SectorBytes);
+  ASSERT_EQ(::fsync(file), 0);
+  ::close(file);
+  ASSERT_EQ(::pread(cached, sector.data(), SectorBytes, 0), SectorBytes);
+  const bool stale = sector[11] != 0 || sector[12] != 0;
+  const int32_t size = sys.DiskSize(2);
+  ::close(cached);
+  if (!stale) GTEST_SKIP() << "this system keeps no cache of the device";
+  EXPECT_EQ(size, -1);
 }
 
 TEST(DriveSetupProblem, TellsHowToSetAMissingDrive) {
