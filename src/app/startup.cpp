@@ -137,6 +137,9 @@ void ReadDriveParameter() {
 }
 
 void StartUp(const std::vector<std::string>& parameters) {
+  // A record left over from an earlier run in the same process (a test that
+  // ended without the shutdown) is given back first.
+  if (Settings != nullptr) FreeSettings();
   ResetState();
   CommandLine = parameters;
   StartModules();

@@ -34,9 +34,6 @@ std::string ParamStr(size_t n) {
 }
 
 void ResetState() {
-  // A record left over from an earlier run in the same process (a test that
-  // ended without the shutdown) is given back first.
-  delete Settings;
   Settings = nullptr;
   SoundOn = true;
   OverwriteCheck = true;
