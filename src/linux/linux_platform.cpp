@@ -453,7 +453,17 @@ void LinuxPlatform::Pump(bool waiting) {
 Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
   ReadInput(0);
   Pump(false);
-  while (typeAhead_.empty()) WaitForInput(50);
+  while (typeAhead_.empty()) {
+    // A caller that wants a keystroke is not going to read the mouse first:
+    // a mouse change still waiting to be read would hold every key behind it
+    // and this loop would spin, so it counts as seen.
+    if (mouseChangePending_) {
+      mouseChangePending_ = false;
+      Pump(false);
+    } else {
+      WaitForInput(50);
+    }
+  }
   auto [key, flags] = typeAhead_.front();
   typeAhead_.pop_front();
   ApplyShift(flags);

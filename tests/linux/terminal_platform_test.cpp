@@ -163,6 +163,13 @@ TEST_F(TerminalPlatform, KeystrokeWaitsBehindAnUnreadMouseChange) {
   EXPECT_TRUE(platform_->KeystrokeWaiting());
 }
 
+TEST_F(TerminalPlatform, WaitingReadOfAKeystrokeGoesPastAnUnreadMouseChange) {
+  StartMouse();
+  Send("\x1b[<0;3;3Mx");
+  platform_->WaitForInput(100);
+  EXPECT_EQ(platform_->ReadKeystroke(true).character, 'x');
+}
+
 TEST_F(TerminalPlatform, MouseIsConfinedToItsLimitsAndCarriesModifiers) {
   StartMouse();
   platform_->MouseSetHorizontalLimits(79, 159);  // columns 11 to 20
