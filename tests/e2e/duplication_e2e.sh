@@ -12,6 +12,7 @@ set -u
 BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 VERSION=${3:-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
 
 SOURCE_PROMPT="Insert SOURCE diskette in drive A"

@@ -21,27 +21,15 @@ set -u
 BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-30}
+source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 
-skip() {
-  echo "$*: skipped"
-  exit 77
-}
+MOUNTED=""
+cleanup_case() { [[ -z $MOUNTED ]] || umount -l "$MOUNTED" 2>/dev/null; }
 command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 command -v mkfs.fat >/dev/null 2>&1 || skip "mkfs.fat (dosfstools) is not installed"
 
-export LC_ALL=C.UTF-8
-WORK=$(mktemp -d)
 RUN=$WORK/run  # the program's current directory, where its swap file goes
 mkdir "$RUN"
-SOCKET="tamsel-faults-$$-$CASE"
-MOUNTED=""
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  [[ -z $MOUNTED ]] || umount -l "$MOUNTED" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 CHUNK=61440           # 120 sectors, the program's unit of transfer
 SIZE_144=1474560      # 24 chunks
@@ -53,20 +41,6 @@ SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 TARGET_PROMPT="Insert a blank formated diskette"
 ERROR_TITLE="Recommend (A)bort"
 CHOICE="Make new source disk"
-
-screen() { tm capture-pane -p -t e 2>/dev/null; }
-pane_flags() { tm display-message -p -t e "$1"; }
-
-fail() {
-  echo "FAIL ($CASE): $*"
-  echo "--- screen ---"
-  screen
-  if [[ -s $WORK/stderr ]]; then
-    echo "--- standard error ---"
-    cat "$WORK/stderr"
-  fi
-  exit 1
-}
 
 # A formatted diskette image of the given size in KiB. A source gets random
 # bytes after its boot sector, so that every sector of a copy can be told
@@ -89,7 +63,7 @@ start() {
   command+=" env TAMSEL_DRIVE_A='$drive' $under '$BIN' A: 1 SOUNDON=NO 2>'$WORK/stderr';"
   command+=" echo \$? >'$WORK/status.tmp'; stty -g >'$WORK/modes.after';"
   command+=" mv '$WORK/status.tmp' '$WORK/status'; exec sleep 600"
-  tm new-session -d -s e -x 80 -y 25 "$command" || fail "tmux could not start a session"
+  open_pane 80 25 "$command"
 }
 
 # The program's process: the pane's shell runs it, or strace, which runs it.
@@ -106,18 +80,6 @@ program_pid() {
   fi
 }
 
-deadline() { echo $((SECONDS + DEADLINE_SECONDS)); }
-
-wait_for() {
-  local text=$1 until
-  until=$(deadline)
-  while ! screen | grep -qF -- "$text"; do
-    ((SECONDS < until)) || fail "\"$text\" did not appear"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before \"$text\" appeared"
-    sleep 0.05
-  done
-}
-
 # Waits until the command succeeds.
 wait_until() {
   local what=$1 until
@@ -128,25 +90,6 @@ wait_until() {
     [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
     sleep 0.05
   done
-}
-
-expect_exit() {
-  local expected=$1 until status
-  until=$(deadline)
-  while [[ ! -f $WORK/status ]]; do
-    ((SECONDS < until)) || fail "the program did not end"
-    sleep 0.05
-  done
-  status=$(cat "$WORK/status")
-  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
-}
-
-expect_terminal_restored() {
-  local flags
-  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
-  [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
-  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes not restored"
-  ! screen | grep -qF "Copies requested" || fail "the program's screen is still shown"
 }
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }

@@ -10,37 +10,11 @@ set -u
 
 BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
-DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-20}
+source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 
-export LC_ALL=C.UTF-8  # character counts of captured lines are in characters
-WORK=$(mktemp -d)
-SOCKET="tamsel-e2e-$$-$CASE"
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -p -t e 2>/dev/null; }
 screen_with_colours() { tm capture-pane -p -e -t e 2>/dev/null; }
-pane_flags() { tm display-message -p -t e "$1"; }
-
-fail() {
-  echo "FAIL ($CASE): $*"
-  echo "--- screen ---"
-  screen
-  if [[ -s $WORK/stderr ]]; then
-    echo "--- standard error ---"
-    cat "$WORK/stderr"
-  fi
-  exit 1
-}
 
 # Starts the program in a detached session of the given size. The wrapper
 # notes the terminal modes before and after and the exit status.
@@ -51,51 +25,7 @@ start() {
   command="cd '$WORK' && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $*"
   command+=" sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'"
   command+=" 2>stderr; echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
-  tm new-session -d -s e -x "$columns" -y "$rows" "$command" || fail "tmux could not start a session"
-}
-
-deadline() { echo $((SECONDS + DEADLINE_SECONDS)); }
-
-wait_for() {
-  local text=$1 until
-  until=$(deadline)
-  while ! screen | grep -qF -- "$text"; do
-    ((SECONDS < until)) || fail "\"$text\" did not appear"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before \"$text\" appeared"
-    sleep 0.05
-  done
-}
-
-wait_gone() {
-  local text=$1 until
-  until=$(deadline)
-  while screen | grep -qF -- "$text"; do
-    ((SECONDS < until)) || fail "\"$text\" did not go away"
-    sleep 0.05
-  done
-}
-
-# Waits for the program to end and checks its exit status.
-expect_exit() {
-  local expected=$1 until
-  until=$(deadline)
-  while [[ ! -f $WORK/status ]]; do
-    ((SECONDS < until)) || fail "the program did not end"
-    sleep 0.05
-  done
-  local status
-  status=$(cat "$WORK/status")
-  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
-}
-
-# After the end: main screen back, cursor shown, mouse reporting off and the
-# terminal modes as they were.
-expect_terminal_restored() {
-  local flags
-  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
-  [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
-  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes not restored"
-  ! screen | grep -qF "Copies requested" || fail "the program's screen is still shown"
+  open_pane "$columns" "$rows" "$command"
 }
 
 # Row (1-based) of the first line holding the text, and the column where the
