@@ -27,10 +27,24 @@ RUNS=0
 SOCKET="tamsel-e2e-$$-$CASE-$RUNS"
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 cleanup_case() { :; }
+# Ends a tmux server and what still runs in its panes. The programs are
+# killed outright first: a program left at a prompt would otherwise only get
+# the hang-up of its vanished terminal, and under LeakSanitizer an exit that
+# races the orphaned process group's SIGCONT can hang and spin for ever.
+stop_server() {
+  local socket=$1 pane child
+  for pane in $(tmux -L "$socket" -f /dev/null list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    for child in $(cat /proc/"$pane"/task/*/children 2>/dev/null); do
+      kill -KILL "$child" 2>/dev/null
+    done
+    kill -KILL "$pane" 2>/dev/null
+  done
+  tmux -L "$socket" -f /dev/null kill-server >/dev/null 2>&1
+}
 cleanup_work() {
   local run
   for ((run = 0; run <= RUNS; run++)); do
-    tmux -L "tamsel-e2e-$$-$CASE-$run" -f /dev/null kill-server >/dev/null 2>&1
+    stop_server "tamsel-e2e-$$-$CASE-$run"
   done
   cleanup_case
   rm -rf "$WORK"
@@ -42,7 +56,7 @@ trap cleanup_work EXIT
 #   open_pane <columns> <rows> <command>
 open_pane() {
   local columns=$1 rows=$2 command=$3
-  tm kill-server >/dev/null 2>&1
+  stop_server "$SOCKET"
   RUNS=$((RUNS + 1))
   SOCKET="tamsel-e2e-$$-$CASE-$RUNS"
   tm new-session -d -s e -x "$columns" -y "$rows" "$command" || fail "tmux could not start a session"
