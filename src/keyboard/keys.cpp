@@ -17,13 +17,6 @@ IdleHookProc IdleHook = NoIdleHook;
 
 namespace {
 
-// Shift-state bits of the BIOS data area.
-constexpr uint16_t RightShiftBit = 0x01;
-constexpr uint16_t LeftShiftBit = 0x02;
-constexpr uint16_t CtrlBit = 0x04;
-constexpr uint16_t AltBit = 0x08;
-constexpr uint16_t NumLockBit = 0x20;
-
 // Character bytes that mark an extended keystroke.
 constexpr uint8_t ExtendedMark = 0x00;
 constexpr uint8_t EnhancedExtendedMark = 0xE0;
@@ -134,7 +127,7 @@ bool SameShiftState() {
 bool DetectEnhancedKeyboard() {
   if (!SameShiftState()) return false;
   const uint16_t flags = Sys().ShiftFlags();
-  Sys().SetShiftFlags(flags ^ NumLockBit);
+  Sys().SetShiftFlags(flags ^ shift::NumLock);
   const bool enhanced = SameShiftState();
   Sys().SetShiftFlags(flags);
   return enhanced;
@@ -225,11 +218,11 @@ bool KeyWaiting() { return Sys().KeystrokeWaiting(); }
 
 void FlushKeys() { Sys().FlushTypeAhead(); }
 
-bool AltDown() { return (Sys().ShiftFlags() & AltBit) != 0; }
+bool AltDown() { return (Sys().ShiftFlags() & shift::Alt) != 0; }
 
-bool CtrlDown() { return (Sys().ShiftFlags() & CtrlBit) != 0; }
+bool CtrlDown() { return (Sys().ShiftFlags() & shift::Ctrl) != 0; }
 
-bool ShiftDown() { return (Sys().ShiftFlags() & (RightShiftBit | LeftShiftBit)) != 0; }
+bool ShiftDown() { return (Sys().ShiftFlags() & (shift::RightShift | shift::LeftShift)) != 0; }
 
 uint32_t ReadTicks() { return Sys().TickCount(); }
 

@@ -66,9 +66,9 @@ void ReadMouse(bool& left, bool& middle, bool& right, uint8_t& column, uint8_t& 
     return;
   }
   const MouseState state = Sys().MouseReadState();
-  left = (state.buttons & 0x01) != 0;
-  right = (state.buttons & 0x02) != 0;
-  middle = (state.buttons & 0x04) != 0;
+  left = (state.buttons & button::Left) != 0;
+  right = (state.buttons & button::Right) != 0;
+  middle = (state.buttons & button::Middle) != 0;
   column = CellOfPixel(state.x);
   row = CellOfPixel(state.y);
 }

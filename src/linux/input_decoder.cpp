@@ -52,9 +52,9 @@ uint16_t FlagsOfModifier(int parameter) {
   if (parameter < 2) return 0;
   const int bits = parameter - 1;
   uint16_t flags = 0;
-  if (bits & 1) flags |= shiftbits::LeftShift;
-  if (bits & (2 | 8)) flags |= shiftbits::Alt;
-  if (bits & 4) flags |= shiftbits::Ctrl;
+  if (bits & 1) flags |= shift::LeftShift;
+  if (bits & (2 | 8)) flags |= shift::Alt;
+  if (bits & 4) flags |= shift::Ctrl;
   return flags;
 }
 
@@ -69,11 +69,11 @@ void PadKey(InputEvent& event, uint8_t scan, uint16_t flags) {
 void FunctionKey(InputEvent& event, int n, uint16_t flags) {
   const FunctionScans& scans = kFunctionScan[static_cast<size_t>(n - 1)];
   uint8_t scan = scans.plain;
-  if (flags & shiftbits::Alt) {
+  if (flags & shift::Alt) {
     scan = scans.alt;
-  } else if (flags & shiftbits::Ctrl) {
+  } else if (flags & shift::Ctrl) {
     scan = scans.ctrl;
-  } else if (flags & shiftbits::LeftShift) {
+  } else if (flags & shift::LeftShift) {
     scan = scans.shift;
   }
   event.kind = InputEvent::Kind::Key;
@@ -97,7 +97,7 @@ bool LetterFinalKey(char final, uint16_t flags, InputEvent& event) {
     case 'Z':
       event.kind = InputEvent::Kind::Key;
       event.key = {0, 0x0F};
-      event.flags = static_cast<uint16_t>(flags | shiftbits::LeftShift);
+      event.flags = static_cast<uint16_t>(flags | shift::LeftShift);
       return true;
     default: return false;
   }
@@ -140,14 +140,14 @@ std::vector<int> Parameters(std::string_view text) {
 
 // Alt held with a key that sends one byte.
 bool AltKeystroke(uint8_t byte, Keystroke& key, uint16_t& flags) {
-  flags = shiftbits::Alt;
+  flags = shift::Alt;
   if (byte >= 'a' && byte <= 'z') {
     key = {0, kPrintableScan[byte - 0x20]};
     return true;
   }
   if (byte >= 'A' && byte <= 'Z') {
     key = {0, kPrintableScan[byte - 0x20]};
-    flags |= shiftbits::LeftShift;
+    flags |= shift::LeftShift;
     return true;
   }
   if (byte >= '1' && byte <= '9') {
@@ -169,7 +169,7 @@ bool AltKeystroke(uint8_t byte, Keystroke& key, uint16_t& flags) {
   if (byte >= 1 && byte <= 26) {
     // Ctrl and Alt with a letter: the letter's key with both held.
     key = {0, kPrintableScan[byte - 1 + 'a' - 0x20]};
-    flags |= shiftbits::Ctrl;
+    flags |= shift::Ctrl;
     return true;
   }
   uint16_t plainFlags = 0;
@@ -185,7 +185,7 @@ bool KeystrokeOfByte(uint8_t byte, Keystroke& key, uint16_t& flags) {
   if (byte >= 0x20 && byte <= 0x7E) {
     key = {byte, kPrintableScan[byte - 0x20]};
     if ((byte >= 'A' && byte <= 'Z') || kShifted.find(static_cast<char>(byte)) != kShifted.npos) {
-      flags = shiftbits::LeftShift;
+      flags = shift::LeftShift;
     }
     return true;
   }
@@ -194,17 +194,17 @@ bool KeystrokeOfByte(uint8_t byte, Keystroke& key, uint16_t& flags) {
     case 0x09: key = {9, 0x0F}; return true;              // Tab
     case 0x0D: key = {13, 0x1C}; return true;             // Enter
     case 0x1B: key = {27, 0x01}; return true;             // Esc
-    case 0x0A: key = {10, 0x24}; flags = shiftbits::Ctrl; return true;  // Ctrl-Enter
-    case 0x00: key = {0, 0x03}; flags = shiftbits::Ctrl; return true;   // Ctrl-@
-    case 0x1C: key = {0x1C, 0x2B}; flags = shiftbits::Ctrl; return true;
-    case 0x1D: key = {0x1D, 0x1B}; flags = shiftbits::Ctrl; return true;
-    case 0x1E: key = {0x1E, 0x07}; flags = shiftbits::Ctrl; return true;
-    case 0x1F: key = {0x1F, 0x0C}; flags = shiftbits::Ctrl; return true;
+    case 0x0A: key = {10, 0x24}; flags = shift::Ctrl; return true;  // Ctrl-Enter
+    case 0x00: key = {0, 0x03}; flags = shift::Ctrl; return true;   // Ctrl-@
+    case 0x1C: key = {0x1C, 0x2B}; flags = shift::Ctrl; return true;
+    case 0x1D: key = {0x1D, 0x1B}; flags = shift::Ctrl; return true;
+    case 0x1E: key = {0x1E, 0x07}; flags = shift::Ctrl; return true;
+    case 0x1F: key = {0x1F, 0x0C}; flags = shift::Ctrl; return true;
     default: break;
   }
   if (byte >= 1 && byte <= 26) {
     key = {byte, kPrintableScan[byte - 1 + 'a' - 0x20]};
-    flags = shiftbits::Ctrl;
+    flags = shift::Ctrl;
     return true;
   }
   return false;
@@ -318,12 +318,12 @@ InputDecoder::Parse InputDecoder::ParseCsi(size_t start, size_t& used, InputEven
     if (p.size() < 3 || (final != 'M' && final != 'm')) return Parse::Invalid;
     const int code = p[0];
     uint16_t flags = 0;
-    if (code & 4) flags |= shiftbits::LeftShift;
-    if (code & 8) flags |= shiftbits::Alt;
-    if (code & 16) flags |= shiftbits::Ctrl;
+    if (code & 4) flags |= shift::LeftShift;
+    if (code & 8) flags |= shift::Alt;
+    if (code & 16) flags |= shift::Ctrl;
     if (code & (64 | 128)) return Parse::Invalid;  // wheel and extra buttons: nothing to report
-    static constexpr std::array<uint16_t, 4> kButtonBit = {mousebits::Left, mousebits::Middle,
-                                                           mousebits::Right, 0};
+    static constexpr std::array<uint16_t, 4> kButtonBit = {button::Left, button::Middle,
+                                                           button::Right, 0};
     const uint16_t bit = kButtonBit[static_cast<size_t>(code & 3)];
     if (final == 'm') {
       buttons_ = static_cast<uint16_t>(buttons_ & ~bit);
@@ -345,8 +345,8 @@ InputDecoder::Parse InputDecoder::ParseCsi(size_t start, size_t& used, InputEven
     const int code = static_cast<uint8_t>(pending_[i + 1]) - 32;
     used = i + 4;
     if (code & 64) return Parse::Invalid;
-    static constexpr std::array<uint16_t, 3> kButtonBit = {mousebits::Left, mousebits::Middle,
-                                                           mousebits::Right};
+    static constexpr std::array<uint16_t, 3> kButtonBit = {button::Left, button::Middle,
+                                                           button::Right};
     if ((code & 3) == 3) {
       buttons_ = 0;
     } else if ((code & 32) == 0) {
@@ -366,10 +366,10 @@ InputDecoder::Parse InputDecoder::ParseCsi(size_t start, size_t& used, InputEven
   switch (final) {
     case '~': return TildeKey(p[0], flags, event) ? Parse::Done : Parse::Invalid;
     // rxvt marks modified editing and function keys by the final byte.
-    case '$': return TildeKey(p[0], shiftbits::LeftShift, event) ? Parse::Done : Parse::Invalid;
-    case '^': return TildeKey(p[0], shiftbits::Ctrl, event) ? Parse::Done : Parse::Invalid;
+    case '$': return TildeKey(p[0], shift::LeftShift, event) ? Parse::Done : Parse::Invalid;
+    case '^': return TildeKey(p[0], shift::Ctrl, event) ? Parse::Done : Parse::Invalid;
     case '@':
-      return TildeKey(p[0], shiftbits::Ctrl | shiftbits::LeftShift, event) ? Parse::Done
+      return TildeKey(p[0], shift::Ctrl | shift::LeftShift, event) ? Parse::Done
                                                                           : Parse::Invalid;
     default: return LetterFinalKey(final, flags, event) ? Parse::Done : Parse::Invalid;
   }

@@ -16,20 +16,6 @@
 
 namespace tamsel {
 
-// Shift-state bits as the BIOS keeps them at 40:17h.
-namespace shiftbits {
-inline constexpr uint16_t LeftShift = 0x02;
-inline constexpr uint16_t Ctrl = 0x04;
-inline constexpr uint16_t Alt = 0x08;
-}  // namespace shiftbits
-
-// Mouse buttons as the driver numbers them in its state word.
-namespace mousebits {
-inline constexpr uint16_t Left = 0x01;
-inline constexpr uint16_t Right = 0x02;
-inline constexpr uint16_t Middle = 0x04;
-}  // namespace mousebits
-
 struct InputEvent {
   enum class Kind { Key, Mouse };
   Kind kind = Kind::Key;

@@ -79,6 +79,22 @@ struct MouseButtonData {
 // hang-up signal on Linux); it ends the program and does not return.
 using TerminationHandler = void (*)();
 
+// Bits of the BIOS shift-state word at 40:17h.
+namespace shift {
+inline constexpr uint16_t RightShift = 0x01;
+inline constexpr uint16_t LeftShift = 0x02;
+inline constexpr uint16_t Ctrl = 0x04;
+inline constexpr uint16_t Alt = 0x08;
+inline constexpr uint16_t NumLock = 0x20;
+}  // namespace shift
+
+// Mouse buttons as the driver numbers them in its state word.
+namespace button {
+inline constexpr uint16_t Left = 0x01;
+inline constexpr uint16_t Right = 0x02;
+inline constexpr uint16_t Middle = 0x04;
+}  // namespace button
+
 // An open file of the DOS file services; 0 is no file.
 using FileHandle = uint16_t;
 

@@ -8,9 +8,9 @@
 namespace tamsel {
 namespace {
 
-constexpr uint16_t S = shiftbits::LeftShift;
-constexpr uint16_t C = shiftbits::Ctrl;
-constexpr uint16_t A = shiftbits::Alt;
+constexpr uint16_t S = shift::LeftShift;
+constexpr uint16_t C = shift::Ctrl;
+constexpr uint16_t A = shift::Alt;
 
 struct KeyCase {
   const char* name;
@@ -227,19 +227,19 @@ TEST_P(MouseTranslation, FollowsTheButtonsAndPlace) {
 }
 
 const MouseCase kMouse[] = {
-    {"left press", "\x1b[<0;10;5M", mousebits::Left, 10, 5, 0, 1},
-    {"right press", "\x1b[<2;1;1M", mousebits::Right, 1, 1, 0, 1},
-    {"middle press", "\x1b[<1;80;25M", mousebits::Middle, 80, 25, 0, 1},
+    {"left press", "\x1b[<0;10;5M", button::Left, 10, 5, 0, 1},
+    {"right press", "\x1b[<2;1;1M", button::Right, 1, 1, 0, 1},
+    {"middle press", "\x1b[<1;80;25M", button::Middle, 80, 25, 0, 1},
     {"press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", 0, 10, 5, 0, 2},
-    {"drag with left held", "\x1b[<0;10;5M\x1b[<32;12;6M", mousebits::Left, 12, 6, 0, 2},
-    {"left and right held", "\x1b[<0;3;3M\x1b[<2;3;3M", mousebits::Left | mousebits::Right, 3, 3,
+    {"drag with left held", "\x1b[<0;10;5M\x1b[<32;12;6M", button::Left, 12, 6, 0, 2},
+    {"left and right held", "\x1b[<0;3;3M\x1b[<2;3;3M", button::Left | button::Right, 3, 3,
      0, 2},
-    {"right released, left held", "\x1b[<0;3;3M\x1b[<2;3;3M\x1b[<2;3;3m", mousebits::Left, 3, 3,
+    {"right released, left held", "\x1b[<0;3;3M\x1b[<2;3;3M\x1b[<2;3;3m", button::Left, 3, 3,
      0, 3},
-    {"ctrl click", "\x1b[<16;4;4M", mousebits::Left, 4, 4, C, 1},
-    {"alt click", "\x1b[<8;4;4M", mousebits::Left, 4, 4, A, 1},
-    {"shift click", "\x1b[<4;4;4M", mousebits::Left, 4, 4, S, 1},
-    {"old X10 report", "\x1b[M !%", mousebits::Left, 1, 5, 0, 1},
+    {"ctrl click", "\x1b[<16;4;4M", button::Left, 4, 4, C, 1},
+    {"alt click", "\x1b[<8;4;4M", button::Left, 4, 4, A, 1},
+    {"shift click", "\x1b[<4;4;4M", button::Left, 4, 4, S, 1},
+    {"old X10 report", "\x1b[M !%", button::Left, 1, 5, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Mouse, MouseTranslation, ::testing::ValuesIn(kMouse));

@@ -58,7 +58,7 @@ TEST_F(TerminalPlatform, KeystrokesArriveWithTheirShiftFlags) {
   Keystroke key = platform_->ReadKeystroke(true);
   EXPECT_EQ(key.character, 0);
   EXPECT_EQ(key.scanCode, 0x62);  // Ctrl-F5
-  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shiftbits::Ctrl);
+  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shift::Ctrl);
 
   key = platform_->ReadKeystroke(true);
   EXPECT_EQ(key.character, 'a');
@@ -68,7 +68,7 @@ TEST_F(TerminalPlatform, KeystrokesArriveWithTheirShiftFlags) {
   key = platform_->ReadKeystroke(false);
   EXPECT_EQ(key.character, 0);
   EXPECT_EQ(key.scanCode, 0x47);
-  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shiftbits::Alt);
+  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shift::Alt);
   EXPECT_FALSE(platform_->KeystrokeWaiting());
 }
 
@@ -112,7 +112,7 @@ TEST_F(TerminalPlatform, FlushKeepsAMouseReportWhoseBytesAreStillComing) {
   StartMouse();
   Send("\x1b[<0;3;3M");
   platform_->WaitForInput(100);
-  ASSERT_EQ(platform_->MouseReadState().buttons, mousebits::Left);
+  ASSERT_EQ(platform_->MouseReadState().buttons, button::Left);
   Send("\x1b[<0;3;");
   platform_->FlushTypeAhead();
   Send("3m");
@@ -139,7 +139,7 @@ TEST_F(TerminalPlatform, QuickClickIsSeenHeldThenReleasedOneChangePerWait) {
   Send("\x1b[<0;10;5M\x1b[<0;10;5m");
   platform_->WaitForInput(100);
   MouseState state = platform_->MouseReadState();
-  EXPECT_EQ(state.buttons, mousebits::Left);
+  EXPECT_EQ(state.buttons, button::Left);
   EXPECT_EQ(state.x, 72);  // column 10: pixels 72 to 79
   EXPECT_EQ(state.y, 32);
   platform_->WaitForInput(100);
@@ -159,7 +159,7 @@ TEST_F(TerminalPlatform, KeystrokeWaitsBehindAnUnreadMouseChange) {
   Send("\x1b[<2;3;3Mx");
   platform_->WaitForInput(100);
   EXPECT_FALSE(platform_->KeystrokeWaiting());
-  EXPECT_EQ(platform_->MouseReadState().buttons, mousebits::Right);
+  EXPECT_EQ(platform_->MouseReadState().buttons, button::Right);
   EXPECT_TRUE(platform_->KeystrokeWaiting());
 }
 
@@ -179,7 +179,7 @@ TEST_F(TerminalPlatform, MouseIsConfinedToItsLimitsAndCarriesModifiers) {
   MouseState state = platform_->MouseReadState();
   EXPECT_EQ(state.x, 79);
   EXPECT_EQ(state.y, 79);
-  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shiftbits::Ctrl);
+  EXPECT_EQ(platform_->ShiftFlags() & 0x0F, shift::Ctrl);
   // A report far beyond any screen stays at the limits.
   Send("\x1b[<0;9000;70000M");
   platform_->WaitForInput(100);

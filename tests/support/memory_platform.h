@@ -34,22 +34,6 @@ class ScriptExhausted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Shift-state bits of the BIOS data area.
-namespace shift {
-inline constexpr uint16_t RightShift = 0x01;
-inline constexpr uint16_t LeftShift = 0x02;
-inline constexpr uint16_t Ctrl = 0x04;
-inline constexpr uint16_t Alt = 0x08;
-inline constexpr uint16_t NumLock = 0x20;
-}  // namespace shift
-
-// Mouse buttons as the driver numbers them in its state word.
-namespace button {
-inline constexpr uint16_t Left = 0x01;
-inline constexpr uint16_t Right = 0x02;
-inline constexpr uint16_t Middle = 0x04;
-}  // namespace button
-
 struct DisplaySetup {
   uint8_t videoMode = 3;
   DisplayCombination combination{true, 8, 0};  // VGA colour
