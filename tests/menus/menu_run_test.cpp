@@ -11,16 +11,13 @@
 #include "menus/menus.h"
 #include "screen/cursor.h"
 #include "support/library.h"
+#include "support/scan_codes.h"
 #include "windows/popups.h"
 
 namespace tamsel {
 namespace {
 
 // Scan codes of the keys the menus react to.
-constexpr uint8_t ScanEsc = 0x01, ScanEnter = 0x1C, ScanSpace = 0x39, ScanF1 = 0x3B,
-                  ScanF4 = 0x3E, ScanHome = 0x47, ScanUp = 0x48, ScanLeft = 0x4B,
-                  ScanRight = 0x4D, ScanEnd = 0x4F, ScanDown = 0x50;
-
 // What the callbacks saw, for the tests to look at.
 std::vector<int16_t> afterKeyChoices;
 std::vector<bool> cursorHiddenAfterKeys;

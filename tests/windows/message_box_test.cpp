@@ -12,6 +12,7 @@
 #include "keyboard/mouse.h"
 #include "screen/scheme.h"
 #include "support/library.h"
+#include "support/scan_codes.h"
 #include "system/utilities.h"
 #include "windows/item_lists.h"
 #include "windows/window_stack.h"
@@ -30,16 +31,6 @@ constexpr uint8_t ButtonAttr = 0x30;      // 26
 constexpr uint8_t ButtonHotAttr = 0x34;   // 27
 constexpr uint8_t FocusAttr = 0x1F;       // 28
 constexpr uint8_t FocusHotAttr = 0x1E;    // 29
-
-constexpr uint8_t ScanY = 0x15;
-constexpr uint8_t ScanN = 0x31;
-constexpr uint8_t ScanO = 0x18;
-constexpr uint8_t ScanTab = 0x0F;
-constexpr uint8_t ScanUp = 0x48;
-constexpr uint8_t ScanLeft = 0x4B;
-constexpr uint8_t ScanRight = 0x4D;
-constexpr uint8_t ScanDown = 0x50;
-constexpr uint8_t ScanF1 = 0x3B;
 
 const char* const WarningText = "^This disk contains files.|^~Overwrite~?";
 

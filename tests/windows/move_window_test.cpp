@@ -14,17 +14,12 @@
 #include "screen/compose.h"
 #include "screen/scheme.h"
 #include "support/library.h"
+#include "support/scan_codes.h"
 #include "windows/message_box.h"
 #include "windows/window_stack.h"
 
 namespace tamsel {
 namespace {
-
-constexpr uint8_t ScanCtrlF5 = 0x62;
-constexpr uint8_t ScanUp = 0x48;
-constexpr uint8_t ScanLeft = 0x4B;
-constexpr uint8_t ScanRight = 0x4D;
-constexpr uint8_t ScanDown = 0x50;
 
 const char* const WarningText = "^This disk contains files.|^~Overwrite~?";
 
