@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 source scripts/packages.sh
-ensure_packages cmake g++ make pkg-config libgtest-dev libncurses-dev mtools
+ensure_packages cmake g++ make pkg-config libgtest-dev libncurses-dev libssl-dev mtools
 
 build=${TAMSEL_BUILD_DIR:-build}
 [[ $build == /* ]] || build="$root/$build"

@@ -1,5 +1,9 @@
 #include "app/copy_engine.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "app/duplication_log.h"
 #include "app/error_box.h"
 #include "app/media.h"
 #include "app/startup.h"
@@ -10,6 +14,7 @@
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "system/clock.h"
+#include "system/detection.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "text/conversions.h"
@@ -19,16 +24,95 @@ namespace tamsel {
 
 namespace {
 
-constexpr uint16_t ChunkBytes = static_cast<uint16_t>(CopyBufferSize);
+constexpr uint8_t ReadingBarRow = 9;
+constexpr uint8_t WritingTitleRow = 11;
+constexpr uint8_t WritingBarRow = 13;
 
 uint8_t DriveIndex() { return static_cast<uint8_t>(DriveNumber - 1); }
 
-void CheckDiskTransfer() {
-  if (ErrorCode != 0) {
-    ShowError();
-  } else if (CheckIo()) {
+// The sectors of the chunk that starts at CurrentSector.
+uint16_t ChunkCount() {
+  return static_cast<uint16_t>(std::min<uint32_t>(ChunkSectors, TotalSectors - CurrentSector));
+}
+uint16_t ChunkBytes() { return static_cast<uint16_t>(ChunkCount() * SectorSize); }
+
+void NextChunk() { CurrentSector = static_cast<uint16_t>(CurrentSector + ChunkSectors); }
+
+// Runs a copy step until it succeeds; after each failure the error box asks
+// whether to repeat it. False when the user chose to ignore the failure.
+template <typename Step>
+bool UntilDoneOrIgnored(Step step) {
+  while (!step()) {
+    if (!ShowCopyError()) return false;
+  }
+  return true;
+}
+
+// A disk transfer went well when the service and the pending I/O result
+// both say so.
+bool DiskTransferDone() { return ErrorCode == 0 && !CheckIo(); }
+
+// The swap file is created or opened until it works or the user aborts:
+// without it there is nothing to copy, so its box has no Ignore.
+void OpenSwapFile(bool create) {
+  while (true) {
+    SwapFile = create ? Sys().FileCreate(SwapFileName, 1)
+                      : Sys().FileOpen(SwapFileName, 1, FileAccess::ReadOnly);
+    if (!CheckIo() && SwapFile != 0) break;
     ShowError();
   }
+  SwapFileOpen = true;
+}
+
+// Every chunk has its own place in the swap file, sector k at byte k x 512,
+// so that a failed or short transfer never moves a later chunk.
+bool SeekSwapChunk() {
+  Sys().FileSeek(SwapFile, uint32_t{CurrentSector} * SectorSize, SeekOrigin::Start);
+  return !CheckIo();
+}
+
+bool ReadSourceChunk() {
+  CopyBuffer.fill(0);
+  AbsoluteRead(DriveIndex(), ChunkCount(), CurrentSector);
+  return DiskTransferDone();
+}
+
+// A chunk given up: each sector is read on its own, so that every readable
+// one is kept and the unreadable ones are counted, with zeros in their place.
+void KeepReadableSectors() {
+  for (uint16_t i = 0; i < ChunkCount(); ++i) {
+    uint8_t* sector = CopyBuffer.data() + size_t{i} * SectorSize;
+    if (Sys().AbsoluteDiskRead(DriveIndex(), 1, static_cast<uint16_t>(CurrentSector + i), sector) !=
+        0) {
+      std::memset(sector, 0, SectorSize);
+      ++UnreadableSectors;
+    }
+  }
+}
+
+bool WriteSwapChunk() {
+  if (!SeekSwapChunk()) return false;
+  uint16_t written = 0;
+  Sys().BlockWrite(SwapFile, CopyBuffer.data(), ChunkBytes(), &written);
+  if (CheckIo()) return false;
+  if (written != ChunkBytes()) ErrorCode = static_cast<int16_t>(dos::WriteFailed);
+  return ErrorCode == 0;
+}
+
+bool ReadSwapChunk() {
+  CopyBuffer.fill(0);
+  if (!SeekSwapChunk()) return false;
+  uint16_t read = 0;
+  Sys().BlockRead(SwapFile, CopyBuffer.data(), ChunkBytes(), &read);
+  if (CheckIo()) return false;
+  // A swap file cut short ends before the image does.
+  if (read != ChunkBytes()) ErrorCode = static_cast<int16_t>(dos::ReadPastEnd);
+  return ErrorCode == 0;
+}
+
+bool WriteTargetChunk() {
+  AbsoluteWrite(DriveIndex(), ChunkCount(), CurrentSector);
+  return DiskTransferDone();
 }
 
 void CloseSwapFile() {
@@ -40,50 +124,134 @@ void CloseSwapFile() {
   CheckIo();
 }
 
+// The title over the writing bar, on the copy box's background.
+void ShowWritingTitle(const std::string& text) {
+  WriteAt(8, WritingTitleRow, Settings->BoxColour(), std::string(65, ' '));
+  WriteCentred(WritingTitleRow, Settings->TitleColour(), text);
+}
+
+// The target's sectors of the chunk, read back into VerifyBuffer and
+// compared with CopyBuffer: the number of sectors that differ or cannot be
+// read, and the first of them.
+uint16_t CompareTargetChunk(uint16_t& firstBad) {
+  if (Sys().AbsoluteDiskRead(DriveIndex(), ChunkCount(), CurrentSector, VerifyBuffer.data()) == 0 &&
+      std::memcmp(VerifyBuffer.data(), CopyBuffer.data(), ChunkBytes()) == 0) {
+    return 0;
+  }
+  uint16_t bad = 0;
+  for (uint16_t i = 0; i < ChunkCount(); ++i) {
+    const size_t at = size_t{i} * SectorSize;
+    const uint16_t sector = static_cast<uint16_t>(CurrentSector + i);
+    if (Sys().AbsoluteDiskRead(DriveIndex(), 1, sector, VerifyBuffer.data() + at) == 0 &&
+        std::memcmp(VerifyBuffer.data() + at, CopyBuffer.data() + at, SectorSize) == 0) {
+      continue;
+    }
+    if (bad == 0) firstBad = sector;
+    ++bad;
+  }
+  return bad;
+}
+
+std::string VerifyMessage(uint16_t firstBad, uint16_t bad) {
+  return "^Verify failed at sector " + NumberToText(firstBad) + ":|^" + NumberToText(bad) +
+         (bad == 1 ? " sector differs" : " sectors differ") + " or cannot be read back.";
+}
+
+// Reads the target back chunk by chunk and compares it with the swap file.
+// A chunk that differs can be written again and compared again (Retry), or
+// left as it is (Ignore), which counts its bad sectors as not written.
+void VerifyTarget() {
+  ShowWritingTitle(VerifyingTitleOf(MediaType));
+  CurrentSector = 0;
+  uint32_t bad = 0;
+  while (CurrentSector < TotalSectors) {
+    if (UserInterrupted()) Shutdown();
+    ShowProgress(WritingBarRow);
+    if (!UntilDoneOrIgnored(ReadSwapChunk)) {
+      bad += ChunkCount();
+      NextChunk();
+      continue;
+    }
+    while (true) {
+      uint16_t firstBad = 0;
+      const uint16_t differing = CompareTargetChunk(firstBad);
+      if (differing == 0) break;
+      ErrorCode = 0;
+      if (!ShowCopyError(VerifyMessage(firstBad, differing))) {
+        bad += differing;
+        break;
+      }
+      if (!UntilDoneOrIgnored(WriteTargetChunk)) {
+        bad += ChunkCount();
+        break;
+      }
+    }
+    NextChunk();
+  }
+  ShowProgress(WritingBarRow);
+  ShowWritingTitle(WritingTitleOf(MediaType));
+  SectorsNotWritten += bad;
+  TargetVerified = SectorsNotWritten == 0;
+}
+
 void ReadSourceDisk() {
-  SwapFile = Sys().FileCreate(SwapFileName, 1);
-  if (CheckIo()) ShowError();
-  SwapFileOpen = true;
+  OpenSwapFile(true);
+  // A new image: what was known of the previous one is gone.
+  UnreadableSectors = 0;
+  SwapFileDigest.clear();
   DrawCopyBox();
-  ShowProgress(13);
+  ShowProgress(WritingBarRow);
   // Tested before each chunk, so that no sector count can make the loop run
   // past the end of the image.
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
-    ShowProgress(9);
-    CopyBuffer.fill(0);
-    AbsoluteRead(DriveIndex(), ChunkSectors, CurrentSector);
-    CheckDiskTransfer();
-    uint16_t written = 0;
-    Sys().BlockWrite(SwapFile, CopyBuffer.data(), ChunkBytes, &written);
-    if (CheckIo() || written != ChunkBytes) ShowError();
-    CurrentSector = static_cast<uint16_t>(CurrentSector + ChunkSectors);
+    ShowProgress(ReadingBarRow);
+    const uint32_t unreadableBefore = UnreadableSectors;
+    if (!UntilDoneOrIgnored(ReadSourceChunk)) KeepReadableSectors();
+    // A chunk that never reached the swap file is missing from the image.
+    if (!UntilDoneOrIgnored(WriteSwapChunk)) UnreadableSectors = unreadableBefore + ChunkCount();
+    NextChunk();
   }
-  ShowProgress(9);
+  ShowProgress(ReadingBarRow);
   CloseSwapFile();
 }
 
 void WriteTargetDisk() {
-  SwapFile = Sys().FileOpen(SwapFileName, 1);
-  if (CheckIo()) ShowError();
-  SwapFileOpen = true;
+  // The swap file is only read here, so it may be a link to an image made
+  // elsewhere.
+  OpenSwapFile(false);
+  SectorsNotWritten = 0;
+  TargetVerified = false;
   WriteStart = SecondsOfDay();
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
-    ShowProgress(13);
-    CopyBuffer.fill(0);
-    uint16_t read = 0;
-    Sys().BlockRead(SwapFile, CopyBuffer.data(), ChunkBytes, &read);
-    if (CheckIo() || read != ChunkBytes) ShowError();
-    AbsoluteWrite(DriveIndex(), ChunkSectors, CurrentSector);
-    CheckDiskTransfer();
-    CurrentSector = static_cast<uint16_t>(CurrentSector + ChunkSectors);
+    ShowProgress(WritingBarRow);
+    if (!UntilDoneOrIgnored(ReadSwapChunk) || !UntilDoneOrIgnored(WriteTargetChunk)) {
+      SectorsNotWritten += ChunkCount();
+    }
+    NextChunk();
   }
-  ShowProgress(13);
+  ShowProgress(WritingBarRow);
+  // A copy with sectors missing is incomplete whatever it reads back as.
+  if (VerifyAfterWrite && SectorsNotWritten == 0) VerifyTarget();
   WriteEnd = SecondsOfDay();
   CloseSwapFile();
+  ++CopiesWritten;
+  if (TargetVerified) ++CopiesVerified;
+  if (SectorsNotWritten > 0) ++CopiesIncomplete;
   ShowStatistics();
+  LogTargetWrite();
 }
+
+// The lines of the statistics box that are not the time: centred in it.
+void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& text) {
+  constexpr int Left = 20, Width = 42;
+  const int column = Left + std::max(0, Width - static_cast<int>(text.size())) / 2;
+  WriteAt(static_cast<uint8_t>(column), row, attribute, text);
+}
+
+// Bad news in the statistics box stands out in the error colours.
+uint8_t WarningColour() { return IsColour() ? 0x4F : 0x70; }
 
 }  // namespace
 
@@ -116,13 +284,34 @@ bool UserInterrupted() {
 
 void ShowStatistics() {
   DrawBox(19, 18, 62, 22, Settings->BackColour(), 1);
+  // The note under the box belongs to the last write only.
+  WriteAt(26, 23, Settings->BackColour(), std::string(36, ' '));
   WriteSeconds = WriteEnd > WriteStart ? WriteEnd - WriteStart : 0;
+  std::string about;
+  if (TargetVerified) about = "Verified";
+  if (UnreadableSectors > 0) {
+    about += (about.empty() ? "" : "; ") + NumberToText(static_cast<int32_t>(UnreadableSectors)) +
+             " source sectors unreadable";
+  }
+  if (!about.empty()) {
+    WriteInStatisticsBox(20, UnreadableSectors > 0 ? WarningColour() : Settings->BackColour(),
+                         about);
+  }
+  if (SectorsNotWritten > 0) {
+    // An incomplete copy has no time worth showing.
+    WriteInStatisticsBox(19, WarningColour(),
+                         "INCOMPLETE: " + NumberToText(static_cast<int32_t>(SectorsNotWritten)) +
+                             " sectors not written");
+    return;
+  }
   if (WriteSeconds > 0) {
     DisksPerHour = 3600 / WriteSeconds;
     WriteAt(25, 19, Settings->BackColour(),
             "  Floppy Disk Time : " + NumberToText(WriteSeconds) + " Seconds");
     WriteAt(25, 21, Settings->BackColour(), "* Disks Per Hour   : " + NumberToText(DisksPerHour));
-    WriteAt(25, 23, Settings->BackColour(), "* Based on actual disk write time");
+    WriteAt(25, 23, Settings->BackColour(),
+            TargetVerified ? "* Based on disk write and verify time"
+                           : "* Based on actual disk write time");
   }
 }
 

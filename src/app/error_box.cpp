@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "keyboard/keys.h"
 #include "screen/cursor.h"
+#include "system/platform.h"
 #include "system/utilities.h"
 #include "windows/message_box.h"
 
@@ -29,6 +30,8 @@ constexpr ErrorText Messages[] = {
     {12, "^Invalid file access code."},
     {15, "^Invalid drive number."},
     {18, "^No More Files Allowed"},
+    {static_cast<int16_t>(dos::SharingViolation),
+     "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
     {100, "^Disk Read Error"},
     {101, "^Disk Write Error"},
     {150, "^Disk is write-protected."},
@@ -57,18 +60,35 @@ std::string ErrorMessage(int16_t code) {
   return "^Unknown error";
 }
 
-void ShowError() {
+namespace {
+
+constexpr KeyCode AbortHotKey = 65;   // A
+constexpr KeyCode RetryHotKey = 82;   // R
+constexpr KeyCode IgnoreHotKey = 73;  // I
+
+// The box itself: the message (the table's text for ErrorCode when empty),
+// Abort and Retry, and Ignore when asked for. Abort ends the program;
+// otherwise the normal colours are back and ErrorCode is 0.
+int16_t RunErrorBox(const std::string& text, bool withIgnore) {
   SetDialogColours(ErrorDialogs);
   if (SoundOn) AttentionTones();
   ShowCursor();
-  std::string message = ErrorMessage(ErrorCode);
+  std::string message = text.empty() ? ErrorMessage(ErrorCode) : text;
   FlushKeys();
-  DialogResult = MessageBox(" Recommend (A)bort ", message, "  ~A~bort  ", "  ~R~etry  ", "", 65,
-                            82, 0, 1, 0);
+  DialogResult = MessageBox(" Recommend (A)bort ", message, "  ~A~bort  ", "  ~R~etry  ",
+                            withIgnore ? "  ~I~gnore  " : "", AbortHotKey, RetryHotKey,
+                            withIgnore ? IgnoreHotKey : 0, 1, 0);
   if (DialogResult == 1) Shutdown();
   SetDialogColours(NormalDialogs);
   HideCursor();
   ErrorCode = 0;
+  return DialogResult;
 }
+
+}  // namespace
+
+void ShowError() { RunErrorBox("", false); }
+
+bool ShowCopyError(const std::string& message) { return RunErrorBox(message, true) == 2; }
 
 }  // namespace tamsel

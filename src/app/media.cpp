@@ -19,6 +19,8 @@ struct MediaRow {
   uint16_t sectors;
   const char* reading;
   const char* writing;
+  const char* verifying;
+  const char* name;
 };
 
 // In the order in which the sizes are compared. A 2.88M diskette formatted by
@@ -27,15 +29,20 @@ struct MediaRow {
 // taken for a 2.88M diskette.
 constexpr MediaRow Rows[] = {
     {media::K360, 368640, 362496, 0, 720, "Copying 360K diskette to swap file",
-     "Copying swap file to 360K diskette"},
+     "Copying swap file to 360K diskette",
+     "Verifying 360K diskette against swap file", "360K"},
     {media::K720, 737280, 730112, 0, 1440, "Copying 720K diskette to swap file",
-     "Copying swap file to 720K diskette"},
+     "Copying swap file to 720K diskette",
+     "Verifying 720K diskette against swap file", "720K"},
     {media::M12, 1228800, 1213952, 0, 2400, "Copying 1.2M diskette to swap file",
-     "Copying swap file to 1.2M diskette"},
+     "Copying swap file to 1.2M diskette",
+     "Verifying 1.2M diskette against swap file", "1.2M"},
     {media::M144, 1474560, 1457664, 0, 2880, "Copying 1.44M diskette to swap file",
-     "Copying swap file to 1.44M diskette"},
+     "Copying swap file to 1.44M diskette",
+     "Verifying 1.44M diskette against swap file", "1.44M"},
     {media::M288, 2949120, 2931712, 2915328, 5760, "Copying 2.88M diskette to swap file",
-     "Copying swap file to 2.88M diskette"},
+     "Copying swap file to 2.88M diskette",
+     "Verifying 2.88M diskette against swap file", "2.88M"},
 };
 
 const MediaRow* RowOf(uint8_t type) {
@@ -75,6 +82,21 @@ void ClassifyMedia(uint8_t source) {
 uint16_t SectorsOfType(uint8_t type) {
   const MediaRow* row = RowOf(type);
   return row == nullptr ? 0 : row->sectors;
+}
+
+std::string WritingTitleOf(uint8_t type) {
+  const MediaRow* row = RowOf(type);
+  return row == nullptr ? std::string() : row->writing;
+}
+
+std::string TypeNameOf(uint8_t type) {
+  const MediaRow* row = RowOf(type);
+  return row == nullptr ? std::string() : row->name;
+}
+
+std::string VerifyingTitleOf(uint8_t type) {
+  const MediaRow* row = RowOf(type);
+  return row == nullptr ? std::string() : row->verifying;
 }
 
 void DrawCopyBox() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tamsel {
 
@@ -18,6 +19,12 @@ void ClassifyMediaSize(int32_t size);
 void ClassifyMedia(uint8_t source);
 // Sectors of a whole image of the media type; 0 for type 5.
 uint16_t SectorsOfType(uint8_t type);
+// The titles over the writing bar while a target of the type is written and
+// while it is read back; empty for type 5.
+std::string WritingTitleOf(uint8_t type);
+std::string VerifyingTitleOf(uint8_t type);
+// The type as people call it ("1.44M"); empty for type 5.
+std::string TypeNameOf(uint8_t type);
 // Draws the copy box with its two progress panels and the texts of the media
 // type, sets ChunkSectors to 120 and TotalSectors from MediaType.
 void DrawCopyBox();

@@ -48,7 +48,7 @@ void LoadSettings() {
   }
   // Opened for reading and writing as the parent opens it, so a file that
   // cannot be written is not used either. Nothing is ever written back.
-  FileHandle file = Sys().FileOpen(SettingsFileName, settings::RecordSize);
+  FileHandle file = Sys().FileOpen(SettingsFileName, settings::RecordSize, FileAccess::ReadWrite);
   if (file != 0) Sys().BlockRead(file, Settings->bytes.data(), 1, nullptr);
   if (Sys().TakeIoResult() != 0 || file == 0) DefaultColours();
   if (file != 0) Sys().FileClose(file);

@@ -82,6 +82,21 @@ bool CheckIo() {
   return ErrorCode != 0;
 }
 
+std::string ExitReport() {
+  auto copies = [](uint16_t n) { return std::to_string(n) + (n == 1 ? " copy" : " copies"); };
+  std::string text = "tamsel: " + copies(CopiesWritten) + " written, " +
+                     std::to_string(CopiesVerified) + " verified, " +
+                     std::to_string(CopiesIncomplete) + " incomplete.\n";
+  if (UnreadableSectors > 0) {
+    text += "tamsel: " + std::to_string(UnreadableSectors) +
+            " sectors of the source could not be read; the swap file holds zeros there.\n";
+  }
+  if (FileExists(SwapFileName)) {
+    text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
+  }
+  return text;
+}
+
 void Shutdown() {
   if (SwapFileOpen) {
     Sys().FileClose(SwapFile);
@@ -91,6 +106,7 @@ void Shutdown() {
   CheckIo();
   if (BlinkSwitched) SetBlink(true);
   if (Settings != nullptr) FreeSettings();
+  Sys().WriteStandardOutput(ExitReport());
   Sys().Exit(0);
   std::abort();  // a platform whose exit came back
 }
@@ -168,6 +184,7 @@ void StartUp(const std::vector<std::string>& parameters) {
   for (const std::string& p : CommandLine) {
     if (p == "SOUNDON=NO") SoundOn = false;
     if (p == "OVERWRITE=YES") OverwriteCheck = false;
+    if (p == "VERIFY=YES") VerifyAfterWrite = true;
   }
   for (const std::string& p : CommandLine) {
     if (p == "DOITAGAIN") DoItAgain();

@@ -86,6 +86,25 @@ extern int32_t WriteStart;
 extern int32_t WriteEnd;
 extern int32_t WriteSeconds;
 extern int32_t DisksPerHour;
+// What the copies came to. UnreadableSectors belongs to the swap file: the
+// sectors of its image that could not be read from the source (zeros stand
+// there). SectorsNotWritten and TargetVerified belong to the last target.
+extern bool VerifyAfterWrite;
+extern uint32_t UnreadableSectors;
+extern uint32_t SectorsNotWritten;
+extern bool TargetVerified;
+// Targets written in this run, those read back and found equal, and those
+// left with sectors not written.
+extern uint16_t CopiesWritten;
+extern uint16_t CopiesVerified;
+extern uint16_t CopiesIncomplete;
+// The target read back for verifying, one chunk at a time.
+extern std::array<uint8_t, CopyBufferSize> VerifyBuffer;
+// SHA-256 of the swap file's image in hexadecimal, once worked out; empty
+// while not known.
+extern std::string SwapFileDigest;
+// The duplication log could not be written and the user was told so once.
+extern bool LogWarningShown;
 extern uint8_t CopiesLeft;
 extern uint8_t CopiesAtStart;
 extern uint8_t ExtraCopies;

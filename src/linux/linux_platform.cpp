@@ -643,6 +643,7 @@ void LinuxPlatform::Delay(uint16_t milliseconds) {
 
 void LinuxPlatform::Exit(int code) {
   CloseTerminal();
+  FlushStandardOutput();
   std::fflush(nullptr);
   std::exit(code);
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "system/boot_sector.h"
 
@@ -90,10 +92,17 @@ DriveBacking* LinuxSystem::Backing(uint8_t drive) {
 
 // ---------------- Disks ----------------
 
+bool LinuxSystem::MediumIsOpenFile(const DriveBacking& backing) const {
+  struct stat st {};
+  if (backing.Current().empty() || ::stat(backing.Current().c_str(), &st) != 0) return false;
+  return files_.IsOpen({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+}
+
 uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                        uint8_t* buffer) {
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return 0x0101;  // unknown unit
+  if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
   return backing->Read(count, first, buffer);
 }
 
@@ -101,6 +110,7 @@ uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t 
                                         const uint8_t* buffer) {
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return 0x0101;
+  if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
   return backing->Write(count, first, buffer);
 }
 
@@ -143,12 +153,27 @@ FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) 
 }
 
 FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize) {
-  return files_.Create(name, recordSize);
+  // The diskettes in the drives now: a file that is one of them is never
+  // emptied to become the new file.
+  std::vector<FileIdentity> media;
+  for (const DriveBacking* backing : {&driveA_, &driveB_}) {
+    struct stat st {};
+    if (!backing->Current().empty() && ::stat(backing->Current().c_str(), &st) == 0) {
+      media.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    }
+  }
+  return files_.Create(name, recordSize, media);
 }
 
-FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize) {
-  return files_.Open(name, recordSize);
+FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) {
+  return files_.Open(name, recordSize, access);
 }
+
+void LinuxSystem::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
+  files_.Seek(file, record, origin);
+}
+
+std::string LinuxSystem::TrueName(std::string_view name) { return files_.TrueName(name); }
 
 void LinuxSystem::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
   files_.BlockRead(file, buffer, records, moved);
@@ -181,6 +206,25 @@ DosTime LinuxSystem::GetTime() {
   t.seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));  // a leap second
   t.hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
   return t;
+}
+
+void LinuxSystem::FlushStandardOutput() {
+  std::fwrite(standardOutput_.data(), 1, standardOutput_.size(), stdout);
+  std::fflush(stdout);
+  standardOutput_.clear();
+}
+
+DosDate LinuxSystem::GetDate() {
+  time_t seconds = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&seconds, &local);
+  return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+          static_cast<uint8_t>(local.tm_mday)};
+}
+
+std::string LinuxSystem::EnvironmentVariable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 uint16_t LinuxSystem::EquipmentList() {

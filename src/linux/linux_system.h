@@ -56,7 +56,9 @@ class LinuxSystem : public Platform {
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize) override;
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override;
+  void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override;
+  std::string TrueName(std::string_view name) override;
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
   void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                   uint16_t* moved) override;
@@ -66,6 +68,8 @@ class LinuxSystem : public Platform {
   int32_t MaxAvail() override;
   int32_t MemAvail() override;
   DosTime GetTime() override;
+  DosDate GetDate() override;
+  std::string EnvironmentVariable(std::string_view name) override;
 
   uint16_t EquipmentList() override;
   uint8_t SingleFloppyDrive() override { return singleFloppy_; }
@@ -73,12 +77,20 @@ class LinuxSystem : public Platform {
   uint8_t RomModelByte() override { return 0xFC; }  // an AT
   std::array<uint8_t, 8> RomBiosDate() override;
 
+  void WriteStandardOutput(std::string_view text) override { standardOutput_ += text; }
+  // Writes the text held for standard output, once the screen is given back.
+  void FlushStandardOutput();
+
   // The backing that drive 1 = A or 2 = B stands on; with one drive B: is
   // the same drive as A:. Null for other numbers.
   DriveBacking* Backing(uint8_t drive);
   bool TwoDrives() const { return twoDrives_; }
 
  private:
+  // Whether the diskette in the drive is a file open through the file
+  // services (the swap file under another name): such a diskette is neither
+  // read nor written, so that the swap file is never copied onto itself.
+  bool MediumIsOpenFile(const DriveBacking& backing) const;
   // The first sector of the diskette in the drive (1 = A), or nothing.
   std::optional<std::array<uint8_t, SectorBytes>> BootSector(uint8_t drive);
 
@@ -87,6 +99,7 @@ class LinuxSystem : public Platform {
   bool twoDrives_;
   uint8_t singleFloppy_ = 0;
   HostFiles files_;
+  std::string standardOutput_;
 };
 
 }  // namespace tamsel

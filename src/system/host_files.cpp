@@ -1,6 +1,7 @@
 #include "system/host_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -45,13 +46,14 @@ uint16_t DosErrorOf(int error, uint16_t fallback = dos::AccessDenied) {
       return dos::InvalidHandle;
     case ENOMEM:
       return NotEnoughMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos::WriteFailed;
     default:
       return fallback;
   }
 }
-
-// A full disk shortens a write, as on DOS; it is not a failure of its own.
-bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Opening a name in a folder that does not exist is "path not found" on DOS.
 uint16_t OpenErrorOf(int error, const std::filesystem::path& path) {
@@ -73,7 +75,15 @@ std::string HostName(std::string_view name) {
 
 constexpr uint8_t DirectoryAttribute = 0x10;
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool Writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
 }  // namespace
+
+uint16_t DosWriteErrorOf(int error) { return DosErrorOf(error, dos::WriteFailed); }
 
 namespace {
 
@@ -153,11 +163,11 @@ FindResult HostFiles::FindFirst(std::string_view pattern, uint8_t attributes) {
   return {dos::NoMoreFiles, 0};
 }
 
-FileHandle HostFiles::Remember(int fd, uint16_t recordSize) {
+FileHandle HostFiles::Remember(int fd, uint16_t recordSize, FileIdentity identity) {
   FileHandle handle = nextHandle_;
   while (handle == 0 || files_.count(handle) != 0) ++handle;
   nextHandle_ = static_cast<FileHandle>(handle + 1);
-  files_[handle] = OpenFile{fd, recordSize == 0 ? uint16_t{128} : recordSize};
+  files_[handle] = OpenFile{fd, recordSize == 0 ? uint16_t{128} : recordSize, identity};
   return handle;
 }
 
@@ -166,31 +176,91 @@ HostFiles::OpenFile* HostFiles::Find(FileHandle file) {
   return it == files_.end() ? nullptr : &it->second;
 }
 
-FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize) {
+FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
+                              const std::vector<FileIdentity>& inUse) {
   std::filesystem::path path = Resolve(name);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  // A symbolic link of that name is replaced, never followed: the file it
+  // points to (perhaps the master image) must not be emptied.
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::unlink(path.c_str()) != 0) {
     ioResult_ = OpenErrorOf(errno, path);
     return 0;
   }
+  // Opened without emptying it, so that the file can be looked at first.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A link put in its place since the look above is refused too.
+    ioResult_ = errno == ELOOP ? dos::SharingViolation : OpenErrorOf(errno, path);
+    return 0;
+  }
+  struct stat st {};
+  uint16_t refusal = 0;
+  if (::fstat(fd, &st) != 0) {
+    refusal = DosErrorOf(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = dos::AccessDenied;
+  } else if (st.st_nlink > 1) {
+    refusal = dos::SharingViolation;
+  } else {
+    for (const FileIdentity& identity : inUse) {
+      if (identity == IdentityOf(st)) refusal = dos::SharingViolation;
+    }
+  }
+  if (refusal == 0 && ::ftruncate(fd, 0) != 0) refusal = DosWriteErrorOf(errno);
+  if (refusal != 0) {
+    ::close(fd);
+    ioResult_ = refusal;
+    return 0;
+  }
   ioResult_ = 0;
-  return Remember(fd, recordSize);
+  return Remember(fd, recordSize, IdentityOf(st));
 }
 
-FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize) {
+FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAccess access) {
   std::filesystem::path path = Resolve(name);
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     ioResult_ = dos::AccessDenied;
     return 0;
   }
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  bool forWriting = access != FileAccess::ReadOnly;
+  int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) {
     ioResult_ = OpenErrorOf(errno, path);
     return 0;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (forWriting && !Writable(st))) {
+    // A file that nobody may write is read-only, for root too.
+    ::close(fd);
+    ioResult_ = dos::AccessDenied;
+    return 0;
+  }
   ioResult_ = 0;
-  return Remember(fd, recordSize);
+  return Remember(fd, recordSize, IdentityOf(st));
+}
+
+void HostFiles::Seek(FileHandle file, uint32_t record, SeekOrigin origin) {
+  OpenFile* open = Find(file);
+  if (open == nullptr) {
+    ioResult_ = dos::InvalidHandle;
+    return;
+  }
+  off_t offset = static_cast<off_t>(record) * open->recordSize;
+  ioResult_ = ::lseek(open->fd, offset, origin == SeekOrigin::End ? SEEK_END : SEEK_SET) >= 0
+                  ? 0
+                  : DosErrorOf(errno);
+}
+
+std::string HostFiles::TrueName(std::string_view name) const {
+  return Resolve(name).lexically_normal().string();
+}
+
+bool HostFiles::IsOpen(const FileIdentity& identity) const {
+  for (const auto& [handle, file] : files_) {
+    if (file.identity == identity) return true;
+  }
+  return false;
 }
 
 void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
@@ -242,14 +312,14 @@ void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t reco
   while (done < wanted) {
     ssize_t n = ::write(open->fd, buffer + done, wanted - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && !DiskFull(errno)) error = errno;
+    if (n < 0) error = errno;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
   size_t whole = done / open->recordSize;
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
   if (error != 0) {
-    ioResult_ = DosErrorOf(error, dos::WriteFailed);
+    ioResult_ = DosWriteErrorOf(error);
   } else {
     ioResult_ = moved == nullptr && whole < records ? dos::WriteFailed : 0;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "system/platform.h"
@@ -21,6 +23,17 @@ namespace tamsel {
 // against the whole name.
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
+// A file as the system knows it, whatever name it is reached by.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The DOS result of a failed write: a full disk, a quota or a file-size
+// limit is a write fault of the disk (101), as DOS reports a full disk.
+uint16_t DosWriteErrorOf(int error);
+
 class HostFiles {
  public:
   explicit HostFiles(std::filesystem::path folder);
@@ -29,8 +42,22 @@ class HostFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
-  FileHandle Create(std::string_view name, uint16_t recordSize);
-  FileHandle Open(std::string_view name, uint16_t recordSize);
+  // Creates the file anew without following a symbolic link: a link of
+  // that name is removed first and leaves what it points to alone. A file
+  // with more than one name, or one of `inUse` (the drives' diskette
+  // images), is never emptied: the create fails with a sharing violation.
+  FileHandle Create(std::string_view name, uint16_t recordSize,
+                    const std::vector<FileIdentity>& inUse = {});
+  // Opens an existing file, following links. For writing, a file without
+  // any write permission counts as read-only even where the system would
+  // let the program write it (as root).
+  FileHandle Open(std::string_view name, uint16_t recordSize,
+                  FileAccess access = FileAccess::ReadWrite);
+  void Seek(FileHandle file, uint32_t record, SeekOrigin origin = SeekOrigin::Start);
+  // The full path the name stands for.
+  std::string TrueName(std::string_view name) const;
+  // Whether a file of this identity is open through these services.
+  bool IsOpen(const FileIdentity& identity) const;
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved);
   void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records, uint16_t* moved);
   void Close(FileHandle file);
@@ -40,11 +67,12 @@ class HostFiles {
   struct OpenFile {
     int fd;
     uint16_t recordSize;
+    FileIdentity identity;
   };
   // The host path for a DOS name: an existing entry whose name matches in
   // either case, else the name as given.
   std::filesystem::path Resolve(std::string_view name) const;
-  FileHandle Remember(int fd, uint16_t recordSize);
+  FileHandle Remember(int fd, uint16_t recordSize, FileIdentity identity);
   OpenFile* Find(FileHandle file);
 
   std::filesystem::path folder_;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tamsel {
@@ -23,6 +24,13 @@ struct DosTime {
   uint8_t minutes = 0;
   uint8_t seconds = 0;
   uint8_t hundredths = 0;
+};
+
+// DOS get date (function 2Ah).
+struct DosDate {
+  uint16_t year = 1980;
+  uint8_t month = 1;
+  uint8_t day = 1;
 };
 
 // DOS find first (function 4Eh): error 0 when an entry matched.
@@ -98,6 +106,11 @@ inline constexpr uint16_t Middle = 0x04;
 // An open file of the DOS file services; 0 is no file.
 using FileHandle = uint16_t;
 
+// Access modes of DOS open (function 3Dh, AL).
+enum class FileAccess : uint8_t { ReadOnly = 0, ReadWrite = 2 };
+// Origins of DOS seek (function 42h, AL).
+enum class SeekOrigin : uint8_t { Start = 0, End = 2 };
+
 // DOS and BIOS error and status values that callers compare against.
 namespace dos {
 inline constexpr uint16_t FileNotFound = 2;
@@ -106,6 +119,9 @@ inline constexpr uint16_t TooManyOpenFiles = 4;
 inline constexpr uint16_t AccessDenied = 5;
 inline constexpr uint16_t InvalidHandle = 6;
 inline constexpr uint16_t NoMoreFiles = 18;
+// The file is in use in a way that forbids the request: a file about to be
+// created anew that has other names, or that is a drive's diskette image.
+inline constexpr uint16_t SharingViolation = 32;
 inline constexpr uint16_t ReadPastEnd = 100;
 inline constexpr uint16_t WriteFailed = 101;
 inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
@@ -146,11 +162,19 @@ class Platform {
 
   // --- Directory search and files, in the current directory.
   virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;
-  // Create (truncating an existing file) or open for reading and writing,
-  // with a record size for the block transfers. 0 when it failed; the I/O
-  // result tells why.
+  // Create (emptying an existing file) or open, with a record size for the
+  // block transfers. 0 when it failed; the I/O result tells why. A create
+  // never follows a symbolic link (a link of that name is replaced by a new
+  // file) and never empties a file that has other names or is a drive's
+  // diskette image: that is a sharing violation. An open follows links.
   virtual FileHandle FileCreate(std::string_view name, uint16_t recordSize) = 0;
-  virtual FileHandle FileOpen(std::string_view name, uint16_t recordSize) = 0;
+  virtual FileHandle FileOpen(std::string_view name, uint16_t recordSize,
+                              FileAccess access) = 0;
+  // DOS 42h: moves the file's position to the record with this number,
+  // counted from 0 at the start of the file or from its end.
+  virtual void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) = 0;
+  // DOS 60h: the full path of a name in the current directory.
+  virtual std::string TrueName(std::string_view name) = 0;
   // Block transfers of whole records. With `moved` the count of records
   // actually moved is stored there and a short transfer is no error; without
   // it a short read leaves I/O result 100 and a short write 101.
@@ -166,8 +190,12 @@ class Platform {
   virtual int32_t MaxAvail() = 0;
   virtual int32_t MemAvail() = 0;
 
-  // --- Clock (DOS 2Ch).
+  // --- Clock (DOS 2Ch and 2Ah).
   virtual DosTime GetTime() = 0;
+  virtual DosDate GetDate() = 0;
+
+  // --- The environment: the value of a variable, empty when it is not set.
+  virtual std::string EnvironmentVariable(std::string_view name) = 0;
 
   // --- Machine.
   virtual uint16_t EquipmentList() = 0;                   // INT 11h
@@ -229,6 +257,9 @@ class Platform {
   virtual void SpeakerOff() = 0;
   virtual void Delay(uint16_t milliseconds) = 0;
 
+  // --- Text for standard output, held and written when the program ends,
+  // after the screen has been given back.
+  virtual void WriteStandardOutput(std::string_view text) = 0;
   // --- Ends the program with the exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
   // Registers the program's way out for a request to end from outside. The

@@ -48,11 +48,15 @@ TEST_F(BadSectorTest, TheCopyHoldsZerosExactlyWhereTheSourceCouldNotBeRead) {
       for (uint16_t s : c.bad) sys.SetBadSector(1, s, false, c.code);
       sys.Type("o");
     });
+    // Retry reads the chunk again and meets the same sectors; Ignore keeps
+    // what can be read.
     for (size_t i = 0; i < chunks.size(); ++i) {
       When(c.message, [&] {
         EXPECT_TRUE(Shows(" Recommend (A)bort "));
+        EXPECT_TRUE(Shows("Ignore"));
         sys.Type("r");
       });
+      When(c.message, "i");
     }
     std::vector<uint8_t> target;
     When(TargetPrompt, [&] {
@@ -61,9 +65,14 @@ TEST_F(BadSectorTest, TheCopyHoldsZerosExactlyWhereTheSourceCouldNotBeRead) {
     });
     When(ChoiceTitle, [&] {
       target = sys.DiskImage(1);
+      EXPECT_TRUE(Shows(std::to_string(c.bad.size()) + " source sectors unreadable")) << Screen();
       sys.Type("C");
     });
     EXPECT_EQ(Run({}), 0);
+    EXPECT_NE(sys.StandardOutput().find(std::to_string(c.bad.size()) +
+                                        " sectors of the source could not be read"),
+              std::string::npos)
+        << sys.StandardOutput();
 
     auto expected = source;
     for (uint16_t s : c.bad) std::fill_n(expected.begin() + size_t{s} * 512, 512, uint8_t{0});

@@ -15,7 +15,7 @@ class EngineTest : public RunTest {
   }
 };
 
-TEST_F(EngineTest, AReadErrorWithRetryLeavesZerosOnlyWhereNothingWasRead) {
+TEST_F(EngineTest, AReadErrorIgnoredLeavesZerosOnlyWhereNothingWasRead) {
   const auto source = FormattedDisk(Floppy144, 1);
   When(SourcePrompt, [&] {
     sys.InsertDisk(1, source);
@@ -26,7 +26,8 @@ TEST_F(EngineTest, AReadErrorWithRetryLeavesZerosOnlyWhereNothingWasRead) {
     EXPECT_TRUE(Shows(" Recommend (A)bort "));
     EXPECT_TRUE(Shows("Abort"));
     EXPECT_TRUE(Shows("Retry"));
-    sys.Type("r");
+    EXPECT_TRUE(Shows("Ignore"));
+    sys.Type("i");
   });
   When(TargetPrompt, "q");
   EXPECT_EQ(Run({}), 0);

@@ -27,9 +27,10 @@ inline constexpr uint8_t AltX = 0x2D;
 inline constexpr uint8_t F1 = 0x3B;
 }  // namespace scan
 
-// The in-memory machine, with a drive that can be told to stop answering the
-// readiness test for a while, as when a diskette is pulled out after it was
-// measured and then put back.
+// The in-memory machine, with faults that come and go: a drive that stops
+// answering the readiness test for a while (a diskette pulled out after it
+// was measured and put back), sector writes that fail or that are reported
+// done without reaching the diskette, and file transfers that come up short.
 class RunPlatform : public MemoryPlatform {
  public:
   void FailReadinessTests(int times) { notReady_ = times; }
@@ -41,8 +42,49 @@ class RunPlatform : public MemoryPlatform {
     return MemoryPlatform::DriveParameterBlock(drive);
   }
 
+  // After `skip` sector writes, the next `times` fail with the code, or,
+  // with code 0, are reported done and change nothing.
+  void FailDiskWrites(int times, uint16_t code, int skip = 0) {
+    failedWrites_ = times;
+    writeFailure_ = code;
+    writesBeforeFailure_ = skip;
+  }
+  uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                             const uint8_t* buffer) override {
+    if (writesBeforeFailure_ > 0) {
+      --writesBeforeFailure_;
+    } else if (failedWrites_ > 0) {
+      --failedWrites_;
+      return writeFailure_;
+    }
+    return MemoryPlatform::AbsoluteDiskWrite(drive, count, first, buffer);
+  }
+
+  // After `skip` whole block writes (or reads), the next one moves half of
+  // its records and reports that count with no error, as a full disk or a
+  // file cut short does.
+  void ShortenBlockWrite(int skip) { writesBeforeShort_ = skip; }
+  void ShortenBlockRead(int skip) { readsBeforeShort_ = skip; }
+  void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                  uint16_t* moved) override {
+    MemoryPlatform::BlockWrite(file, buffer, Shortened(writesBeforeShort_, records), moved);
+  }
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override {
+    MemoryPlatform::BlockRead(file, buffer, Shortened(readsBeforeShort_, records), moved);
+  }
+
  private:
+  static uint16_t Shortened(int& before, uint16_t records) {
+    if (before < 0) return records;
+    return before-- == 0 ? static_cast<uint16_t>(records / 2) : records;
+  }
+
   int notReady_ = 0;
+  int failedWrites_ = 0;
+  int writesBeforeFailure_ = 0;
+  uint16_t writeFailure_ = 0;
+  int writesBeforeShort_ = -1;
+  int readsBeforeShort_ = -1;
 };
 
 class RunTest : public ::testing::Test {

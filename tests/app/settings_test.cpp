@@ -80,15 +80,14 @@ TEST_F(SettingsTest, AShortFileGivesTheDefaults) {
   EXPECT_EQ(ColourScheme[1], 0x70);
 }
 
+// Without any write permission the file is read-only, also for root, who
+// could open it for writing all the same.
 TEST_F(SettingsTest, AFileThatCannotBeOpenedForWritingGivesTheDefaults) {
   sys.WriteHostFile("WQ.INI", SettingsBytes(settings::RecordSize, 0x1E));
   const auto path = sys.Folder() / "WQ.INI";
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::group_read |
                                          std::filesystem::perms::others_read);
-  if (::access(path.c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user may write read-only files";
-  }
   LoadSettings();
   EXPECT_EQ(record.PanelColour(), 0x70);
   EXPECT_EQ(Sys().TakeIoResult(), 0) << "the failed open leaves no I/O result behind";

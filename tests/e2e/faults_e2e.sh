@@ -131,9 +131,13 @@ slowed() {
 
 # ---------------------------------------------------------------------------
 # The swap file's file system fills up while the second source, a 2.88M one,
-# is read; the first source's 1.44M copy on its target must stay whole.
+# is read; the first source's 1.44M copy on its target must stay whole. The
+# error box names a write error of the disk. $2 says what happens next:
+# "grow" makes room (the tmpfs grows) and Retry writes the same chunk again,
+# after which the whole source lands in the swap file, nothing shifted;
+# "ignore" goes on to the next chunk, which fails too, and Abort ends.
 swap_full() {
-  local before=$1
+  local before=$1 then=$2
   make_image "$WORK/first.img" 1440 source
   make_image "$WORK/target.img" 1440 blank
   make_image "$WORK/second.img" 2880 source
@@ -150,7 +154,7 @@ swap_full() {
   wait_for "$SOURCE_PROMPT"
   tm send-keys -t e o
   wait_for "$ERROR_TITLE"
-  wait_for "Unknown error"
+  wait_for "Disk Write Error"
   local full first_percent
   full=$(file_size "$SWAP")
   ((full > CHUNK && full < SIZE_288)) || fail "the swap file holds $full bytes when the error shows"
@@ -160,18 +164,25 @@ swap_full() {
   first_percent=$(percent_on_row 9)
   [[ -n $first_percent ]] || fail "no reading progress shown"
 
-  # Retry goes on with the next chunk, which finds the file system full too.
-  tm send-keys -t e r
-  local until
-  until=$(deadline)
-  while :; do
-    local now
-    now=$(percent_on_row 9)
-    [[ -n $now ]] && ((now > first_percent)) && screen | grep -qF "$ERROR_TITLE" && break
-    ((SECONDS < until)) || fail "after Retry the reading did not go on to the next chunk's error"
-    sleep 0.05
-  done
-  tm send-keys -t e a
+  if [[ $then == grow ]]; then
+    mount -o remount,size=4000k "$RUN" || fail "the tmpfs could not grow"
+    tm send-keys -t e r
+    wait_for "$TARGET_PROMPT"
+    cmp -s "$SWAP" "$WORK/second.img" || fail "after Retry the swap file is not the whole second source"
+    tm send-keys -t e q
+  else
+    # Ignore goes on with the next chunk, which finds no room either.
+    tm send-keys -t e i
+    local until now
+    until=$(deadline)
+    while :; do
+      now=$(percent_on_row 9)
+      [[ -n $now ]] && ((now > first_percent)) && screen | grep -qF "$ERROR_TITLE" && break
+      ((SECONDS < until)) || fail "after Ignore the reading did not go on to the next chunk's error"
+      sleep 0.05
+    done
+    tm send-keys -t e a
+  fi
   expect_exit 0
   expect_terminal_restored
   cmp -s "$WORK/target.img" "$WORK/first.img" || fail "the target written before was changed"
@@ -184,13 +195,13 @@ case_swap_full_tmpfs() {
   [[ $(id -u) == 0 ]] || skip "mounting a tmpfs needs root"
   mount -t tmpfs -o size=2000k tamsel-swap "$RUN" 2>/dev/null || skip "no tmpfs can be mounted here"
   MOUNTED=$RUN
-  swap_full ""
+  swap_full "" grow
 }
 
 # A file-size limit of 2000 KiB: writing past it fails with EFBIG, and the
 # program must not be killed by SIGXFSZ on the way.
 case_swap_full_limit() {
-  swap_full "ulimit -f 2000 &&"
+  swap_full "ulimit -f 2000 &&" ignore
 }
 
 # ---------------------------------------------------------------------------
@@ -223,23 +234,20 @@ drive_empties() {
     return
   fi
 
-  # Retry goes on with the next chunk, which finds the drive empty again.
+  # Retry writes the same chunk again, which finds the drive still empty.
   tm send-keys -t e r
-  local until now
-  until=$(deadline)
-  while :; do
-    now=$(percent_on_row 13)
-    [[ -n $now ]] && ((now > shown)) && screen | grep -qF "Not reading drive." && break
-    ((SECONDS < until)) || fail "after Retry the write did not go on to the next chunk's error"
-    sleep 0.05
-  done
-  # The diskette is back: Retry writes the remaining chunks onto it.
+  wait_for "Not reading drive."
+  [[ $(percent_on_row 13) == "$shown" ]] || fail "Retry went on to another chunk"
+  # The diskette is back (a fresh blank): Retry writes the chunk that failed
+  # and the ones after it, so the chunks from there on are all the source's.
   cp "$WORK/blank.img" "$WORK/target.img"
   tm send-keys -t e r
   wait_for "$CHOICE"
-  local last=$((SIZE_288 / CHUNK - 1))
-  same_chunk "$WORK/target.img" "$WORK/source.img" "$last" ||
-    fail "the chunks after the diskette came back were not written"
+  ! screen | grep -qF "INCOMPLETE" || fail "a copy with every chunk written is called incomplete"
+  local chunks=$((SIZE_288 / CHUNK)) k failed=$(((shown * (SIZE_288 / CHUNK) + 99) / 100))
+  for ((k = failed; k < chunks; k++)); do
+    same_chunk "$WORK/target.img" "$WORK/source.img" "$k" || fail "chunk $k was not written after Retry"
+  done
   cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file changed"
   tm send-keys -t e C  # Exit to Main Menu
   expect_exit 0

@@ -374,7 +374,7 @@ TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
   EXPECT_EQ(sys.TakeIoResult(), 0);
   EXPECT_EQ(fs::file_size(Path("_Temp.%_%")), 1000u);
   EXPECT_EQ(sys.FindFirst("_TEMP.%_%", dos::AnyFileNoLabel).size, 1000);
-  EXPECT_EQ(sys.FileOpen("WQ.INI", 103), 0);
+  EXPECT_EQ(sys.FileOpen("WQ.INI", 103, FileAccess::ReadWrite), 0);
   EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
 }
 

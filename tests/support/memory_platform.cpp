@@ -599,8 +599,20 @@ FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize
   return files_->Create(name, recordSize);
 }
 
-FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize) {
-  return files_->Open(name, recordSize);
+FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
+                                    FileAccess access) {
+  return files_->Open(name, recordSize, access);
+}
+
+void MemoryPlatform::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
+  files_->Seek(file, record, origin);
+}
+
+std::string MemoryPlatform::TrueName(std::string_view name) { return files_->TrueName(name); }
+
+std::string MemoryPlatform::EnvironmentVariable(std::string_view name) {
+  auto it = environment_.find(std::string(name));
+  return it == environment_.end() ? std::string() : it->second;
 }
 
 void MemoryPlatform::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records,

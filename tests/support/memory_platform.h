@@ -128,6 +128,13 @@ class MemoryPlatform : public Platform {
 
   // Virtual clock: time of day in milliseconds since midnight.
   void SetTime(int hours, int minutes, int seconds, int hundredths = 0);
+  void SetDate(uint16_t year, uint8_t month, uint8_t day) { date_ = {year, month, day}; }
+  // The program's environment.
+  void SetEnvironment(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
+  // What the program wrote for standard output.
+  const std::string& StandardOutput() const { return standardOutput_; }
   uint64_t Milliseconds() const { return clockMs_; }
   void Advance(uint32_t milliseconds);
 
@@ -167,7 +174,9 @@ class MemoryPlatform : public Platform {
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize) override;
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override;
+  void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override;
+  std::string TrueName(std::string_view name) override;
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
   void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                   uint16_t* moved) override;
@@ -177,6 +186,8 @@ class MemoryPlatform : public Platform {
   int32_t MaxAvail() override { return maxAvail_; }
   int32_t MemAvail() override { return memAvail_; }
   DosTime GetTime() override;
+  DosDate GetDate() override { return date_; }
+  std::string EnvironmentVariable(std::string_view name) override;
 
   uint16_t EquipmentList() override { return display_.equipment; }
   uint8_t SingleFloppyDrive() override { return singleFloppy_; }
@@ -227,6 +238,7 @@ class MemoryPlatform : public Platform {
   void SpeakerOff() override;
   void Delay(uint16_t milliseconds) override;
 
+  void WriteStandardOutput(std::string_view text) override { standardOutput_ += text; }
   [[noreturn]] void Exit(int code) override;
   void SetTerminationHandler(TerminationHandler handler) override { termination_ = handler; }
   // The handler the program registered for a request to end from outside.
@@ -310,6 +322,9 @@ class MemoryPlatform : public Platform {
 
   std::filesystem::path folder_;
   std::unique_ptr<HostFiles> files_;
+  DosDate date_{2026, 12, 12};
+  std::map<std::string, std::string> environment_;
+  std::string standardOutput_;
 
   std::optional<int> exitCode_;
   TerminationHandler termination_ = nullptr;

@@ -303,7 +303,7 @@ TEST(MemoryPlatformFiles, RecordsMoveAndShortTransfersLeaveTheirResult) {
   FindResult found = sys.FindFirst("_temp.*", dos::AnyEntry);
   EXPECT_EQ(found.error, 0);
   EXPECT_EQ(found.size, 300);
-  f = sys.FileOpen("_TEMP.%_%", 103);
+  f = sys.FileOpen("_TEMP.%_%", 103, FileAccess::ReadWrite);
   ASSERT_NE(f, 0);
   std::vector<uint8_t> record(103 * 3);
   uint16_t moved = 99;
@@ -316,7 +316,7 @@ TEST(MemoryPlatformFiles, RecordsMoveAndShortTransfersLeaveTheirResult) {
   sys.FileClose(f);
   sys.TakeIoResult();
 
-  EXPECT_EQ(sys.FileOpen("WQ.INI", 103), 0);
+  EXPECT_EQ(sys.FileOpen("WQ.INI", 103, FileAccess::ReadWrite), 0);
   EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
   EXPECT_NE(sys.FindFirst("WQ.INI", dos::AnyEntry).error, 0);
   sys.FileClose(1234);
@@ -328,7 +328,7 @@ TEST(MemoryPlatformFiles, DirectoriesMatchOnlyWithTheDirectoryAttribute) {
   std::filesystem::create_directory(sys.Folder() / "SUB");
   EXPECT_EQ(sys.FindFirst("SUB", dos::AnyEntry).error, 0);
   EXPECT_NE(sys.FindFirst("SUB", 0x07).error, 0);
-  EXPECT_EQ(sys.FileOpen("SUB", 1), 0);
+  EXPECT_EQ(sys.FileOpen("SUB", 1, FileAccess::ReadWrite), 0);
   EXPECT_EQ(sys.TakeIoResult(), dos::AccessDenied);
 }
 

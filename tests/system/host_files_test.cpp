@@ -3,10 +3,17 @@
 #include "system/host_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,7 +100,9 @@ TEST_F(HostFilesTest, FailedOpensGiveTheDosErrors) {
   EXPECT_EQ(files.TakeIoResult(), dos::InvalidHandle);
 }
 
-TEST_F(HostFilesTest, AFullDiskShortensAWriteAndFailsOnlyWithoutACount) {
+// A write that runs out of room is a write fault of the disk, with or
+// without a count of what was written.
+TEST_F(HostFilesTest, AFullDiskIsAWriteFault) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   HostFiles files(dir_);
   FileHandle f = files.Open("/dev/full", 1);
@@ -102,9 +111,45 @@ TEST_F(HostFilesTest, AFullDiskShortensAWriteAndFailsOnlyWithoutACount) {
   uint16_t moved = 99;
   files.BlockWrite(f, data.data(), 512, &moved);
   EXPECT_EQ(moved, 0);
-  EXPECT_EQ(files.TakeIoResult(), 0);
+  EXPECT_EQ(files.TakeIoResult(), dos::WriteFailed);
   files.BlockWrite(f, data.data(), 512, nullptr);
   EXPECT_EQ(files.TakeIoResult(), dos::WriteFailed);
+  files.Close(f);
+}
+
+TEST(DosWriteErrorOf, OutOfRoomIsAWriteFaultOtherErrorsKeepTheirCodes) {
+  struct Case {
+    int error;
+    uint16_t code;
+  };
+  for (const Case& c : {Case{ENOSPC, dos::WriteFailed}, Case{EFBIG, dos::WriteFailed},
+                        Case{EDQUOT, dos::WriteFailed}, Case{EIO, dos::WriteFailed},
+                        Case{EACCES, dos::AccessDenied}, Case{EBADF, dos::InvalidHandle}}) {
+    EXPECT_EQ(DosWriteErrorOf(c.error), c.code) << c.error;
+  }
+}
+
+// A file-size limit stops a write the way a full disk does.
+TEST_F(HostFilesTest, AFileSizeLimitIsAWriteFault) {
+  HostFiles files(dir_);
+  FileHandle f = files.Create("big", 1);
+  ASSERT_NE(f, 0);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<uint8_t> data(2048, 1);
+  uint16_t moved = 0;
+  files.BlockWrite(f, data.data(), 2048, &moved);
+  const uint16_t result = files.TakeIoResult();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(moved, 1024);
+  EXPECT_EQ(result, dos::WriteFailed);
   files.Close(f);
 }
 
@@ -120,6 +165,118 @@ TEST_F(HostFilesTest, AReadErrorIsReportedEvenWithACount) {
   EXPECT_EQ(moved, 0);
   EXPECT_EQ(files.TakeIoResult(), dos::ReadPastEnd);
   files.Close(f);
+}
+
+}  // namespace
+}  // namespace tamsel
+
+namespace tamsel {
+namespace {
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+FileIdentity IdentityOfPath(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Creating the swap file anew must never empty or write another file: not
+// the one a link of that name points to, not one it shares its data with,
+// not a drive's diskette image.
+TEST_F(HostFilesTest, CreateNeverEmptiesAnotherFile) {
+  enum class Setup { SymbolicLink, DanglingLink, HardLink, DriveImage, PlainFile };
+  struct Case {
+    const char* name;
+    Setup setup;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {"a symbolic link is replaced", Setup::SymbolicLink, 0},
+      {"a dangling link creates nothing where it points", Setup::DanglingLink, 0},
+      {"a hard link is refused", Setup::HardLink, dos::SharingViolation},
+      {"a drive's image is refused", Setup::DriveImage, dos::SharingViolation},
+      {"a file of its own is emptied", Setup::PlainFile, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    const fs::path master = dir_ / "master.img";
+    const fs::path swap = dir_ / "_Temp.%_%";
+    Put("master.img", 4096);
+    std::vector<FileIdentity> inUse;
+    switch (c.setup) {
+      case Setup::SymbolicLink:
+        fs::create_symlink(master, swap);
+        break;
+      case Setup::DanglingLink:
+        fs::create_symlink(dir_ / "elsewhere", swap);
+        break;
+      case Setup::HardLink:
+        fs::create_hard_link(master, swap);
+        break;
+      case Setup::DriveImage:
+        fs::copy_file(master, swap);
+        inUse.push_back(IdentityOfPath(swap));
+        break;
+      case Setup::PlainFile:
+        Put("_Temp.%_%", 100);
+        break;
+    }
+    HostFiles files(dir_);
+    FileHandle f = files.Create("_Temp.%_%", 1, inUse);
+    EXPECT_EQ(files.TakeIoResult(), c.result);
+    EXPECT_EQ(f != 0, c.result == 0);
+    EXPECT_EQ(Contents(master), std::string(4096, 'x')) << "the master is unchanged";
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+    if (c.result == 0) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(swap)));
+      EXPECT_EQ(fs::file_size(swap), 0u);
+      files.Close(f);
+    } else {
+      EXPECT_EQ(fs::file_size(swap), 4096u) << "a refused file is not emptied";
+    }
+  }
+}
+
+// Records land at the place a seek names, whatever went before; a file
+// opened for reading cannot be written, and one without any write permission
+// cannot be opened for writing, even by root.
+TEST_F(HostFilesTest, SeekPlacesRecordsAndAccessModesHold) {
+  HostFiles files(dir_);
+  FileHandle f = files.Create("swap", 1);
+  ASSERT_NE(f, 0);
+  const std::vector<uint8_t> second(512, 'B'), first(512, 'A');
+  files.Seek(f, 512);
+  files.BlockWrite(f, second.data(), 512, nullptr);
+  files.Seek(f, 0);
+  files.BlockWrite(f, first.data(), 512, nullptr);
+  EXPECT_EQ(files.TakeIoResult(), 0);
+  files.Close(f);
+  EXPECT_EQ(Contents(dir_ / "swap"), std::string(512, 'A') + std::string(512, 'B'));
+
+  FileHandle r = files.Open("swap", 1, FileAccess::ReadOnly);
+  ASSERT_NE(r, 0);
+  std::vector<uint8_t> buffer(512);
+  files.Seek(r, 512);
+  files.BlockRead(r, buffer.data(), 512, nullptr);
+  EXPECT_EQ(buffer, second);
+  files.BlockWrite(r, first.data(), 512, nullptr);
+  EXPECT_NE(files.TakeIoResult(), 0);
+  files.Seek(r, 0, SeekOrigin::End);
+  uint16_t moved = 99;
+  files.BlockRead(r, buffer.data(), 512, &moved);
+  EXPECT_EQ(moved, 0) << "the end of the file";
+  files.Close(r);
+
+  fs::permissions(dir_ / "swap", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(files.Open("swap", 1, FileAccess::ReadWrite), 0);
+  EXPECT_EQ(files.TakeIoResult(), dos::AccessDenied);
+  EXPECT_NE(files.Open("swap", 1, FileAccess::ReadOnly), 0);
 }
 
 }  // namespace
