@@ -187,8 +187,11 @@ void PlaceVertically(PreparedMenu& p) {
     p.bottom = top + height - (EndsAboveHeight(menu.FrameStyle) ? 2 : 1);
   } else {
     p.bottom = EndsAboveHeight(menu.FrameStyle) ? rows - 1 : rows;
-    // A preset top row with a menu as tall as the screen starts at row 1.
-    top = std::max(rows - height, 1);
+    // Moved up to end on its bottom row with the rows it has anywhere else
+    // (the bottom row when it fits is top + height - 1, or - 2 for styles 5
+    // to 9): one row higher would stretch the box by a row. A menu as tall
+    // as the screen starts at row 1.
+    top = std::max(rows - height + 1, 1);
   }
   menu.Top = static_cast<uint8_t>(top);
 }

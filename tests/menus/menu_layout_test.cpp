@@ -490,6 +490,20 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
     EXPECT_EQ(leftMarker - p.menu.Left - 1, margin);
     EXPECT_EQ(p.right - rightMarker - 1, margin);
   }
+
+  // A preset top row too far down moves the box up, keeping as many rows as
+  // it has where it fits: the choice menu spans rows 2 to 9.
+  for (uint8_t style : {uint8_t{0}, uint8_t{4}, uint8_t{5}, uint8_t{9}}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    MenuRecord low = ChoiceMenu();
+    low.FrameStyle = style;
+    const PreparedMenu fits = PrepareMenu(low);
+    low.Top = 20;
+    p = PrepareMenu(low);
+    EXPECT_EQ(p.bottom - p.menu.Top, fits.bottom - fits.menu.Top);
+    EXPECT_EQ(p.bottom, style >= 5 ? 24 : 25);
+    EXPECT_EQ(ItemRow(p, 3) - p.menu.Top, ItemRow(fits, 3) - fits.menu.Top);
+  }
 }
 
 TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
