@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "keyboard/mouse.h"
 #include "screen/scheme.h"
@@ -234,6 +235,9 @@ void GrowForFrame(int16_t& /*x1*/, int16_t& y1, int16_t& /*x2*/, int16_t& y2, Bo
   if (style == 7 || style == 8) below = InnerRowBelowTop;
   if (style == 9) below = PatternBelowTop;
   const int lowest = std::min(y1 + below, int{ScreenRows});
+  // A frame draws its top row on y1 and its bottom row on y2 even when y2
+  // lies above y1 (an empty menu without a frame has no rows at all).
+  if (y2 < y1) std::swap(y1, y2);
   y2 = static_cast<int16_t>(std::max(int{y2}, lowest));
 }
 

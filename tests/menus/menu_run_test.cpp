@@ -75,6 +75,18 @@ class MenuRunTest : public LibraryTest {
     return menu;
   }
 
+  // "column,row" of the first cell that differs from `before`; empty when
+  // none does.
+  std::string FirstChangedCell(const std::vector<uint8_t>& before) const {
+    const std::vector<uint8_t>& now = sys.VideoCells();
+    for (size_t at = 0; at < now.size() && at < before.size(); ++at) {
+      if (now[at] == before[at]) continue;
+      const size_t cell = at / 2;
+      return std::to_string(cell % 80 + 1) + "," + std::to_string(cell / 80 + 1);
+    }
+    return "";
+  }
+
   void Enter() { sys.Key('\r', ScanEnter); }
   void Extended(uint8_t scan) { sys.ExtendedKey(scan); }
 
@@ -405,6 +417,26 @@ TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
   EXPECT_EQ(choice, 2);
   EXPECT_EQ(sys.VideoCells(), before);
   EXPECT_EQ(PopupCount, 0);
+}
+
+TEST_F(MenuRunTest, InWindowMenusWithNothingToShowLeaveTheScreenAsTheyFoundIt) {
+  // No items and no headings: without a frame the box has no rows (its
+  // bottom row lies above its top row), and style 9 is shorter than the
+  // row of its pattern. Style 12 is drawn without a frame, as 0.
+  for (uint8_t style : {uint8_t{0}, uint8_t{9}, uint8_t{12}}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    sys.FillScreen('#', 0x2A);
+    const std::vector<uint8_t> before = sys.VideoCells();
+    MenuRecord menu = Menu(0);
+    menu.FrameStyle = style;
+    int16_t choice = 1;
+    uint16_t result = 99;
+    Enter();
+    Run(menu, choice, result, true);
+    EXPECT_EQ(result, MenuChosen);
+    EXPECT_EQ(PopupCount, 0);
+    EXPECT_EQ(FirstChangedCell(before), "");
+  }
 }
 
 TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {

@@ -146,6 +146,8 @@ TEST_F(PopupsTest, EveryCellTheBoxDrawsComesBackWhateverItsHeight) {
   const Case cases[] = {
       {9, 9, 5},  {9, 10, 5}, {9, 9, 9},  {9, 10, 9}, {9, 11, 9},  {9, 9, 7},
       {9, 9, 8},  {9, 9, 1},  {9, 9, 3},  {24, 24, 9}, {25, 25, 5}, {9, 9, 219},
+      // The bottom row above the top row: the frame draws both.
+      {10, 9, 0}, {10, 9, 1}, {10, 9, 5}, {10, 9, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.style) + " rows " + std::to_string(c.y1) + "-" +
