@@ -9,10 +9,14 @@
 #include "keyboard/mouse.h"
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
+#include "screen/compose.h"
 #include "screen/cursor.h"
+#include "screen/screen.h"
 #include "support/library.h"
 #include "support/scan_codes.h"
+#include "windows/message_box.h"
 #include "windows/popups.h"
+#include "windows/window_stack.h"
 
 namespace tamsel {
 namespace {
@@ -437,6 +441,42 @@ TEST_F(MenuRunTest, InWindowMenusWithNothingToShowLeaveTheScreenAsTheyFoundIt) {
     EXPECT_EQ(PopupCount, 0);
     EXPECT_EQ(FirstChangedCell(before), "");
   }
+}
+
+// Shows a box on F1, as the application's help does, and swallows the key.
+void OkBoxOnF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
+  if (key != KeyF1) return;
+  SetKeyHook(NoKeyHook);
+  MessageBoxOk("Help", "^Press Enter");
+  SetKeyHook(OkBoxOnF1);
+  key = 0;
+}
+
+TEST_F(MenuRunTest, ABoxFromTheKeyHookLeavesTheMenuItsScreenAndPopup) {
+  // A window is open, but the menu is drawn straight onto the screen.
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  ActivateWindow(window);
+  RefreshScreen();
+  SelectScreen();
+  const std::vector<uint8_t> before = sys.VideoCells();
+  SetKeyHook(OkBoxOnF1);
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanF1);
+  Enter();  // closes the box; the swallowed F1 then ends the menu
+  Run(Menu(3), choice, result, true);
+  SetKeyHook(NoKeyHook);
+
+  EXPECT_EQ(PopupCount, 0);
+  EXPECT_EQ(FirstChangedCell(before), "");
+  // The caller goes on drawing onto the screen, not into the window.
+  EXPECT_EQ(Target.kind, TargetKind::Page);
+  EXPECT_TRUE(IsScreenPage());
+  const std::vector<uint8_t> windowCells = FindWindow(window)->cells;
+  WriteAt(1, 1, 0x4F, "Z");
+  EXPECT_EQ(sys.CharAt(1, 1), 'Z');
+  EXPECT_TRUE(FindWindow(window)->cells == windowCells);
+  CloseWindow(window);
 }
 
 TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {
