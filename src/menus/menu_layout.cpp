@@ -20,6 +20,7 @@ constexpr uint8_t LastFrameStyle = 9;
 constexpr uint8_t HalfBlockStyle = 5;  // a half-block row on top, a line under the headings
 constexpr char UpperHalfBlock = '\xDF';
 constexpr char SingleHorizontal = '\xC4';
+constexpr char NoteMark = '!';  // first character of an item drawn as a note
 constexpr const char* LetterLabels = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int MostLettered = 26;
 constexpr int FunctionKeyCount = 10;
@@ -45,6 +46,14 @@ std::string Cut(std::string_view text) { return std::string(text.substr(0, MenuT
 
 int VisibleWidth(const std::string& text) {
   return static_cast<int>(StripChar('A', HighlightMark, text).size());
+}
+
+bool IsNote(const std::string& item) { return !item.empty() && item[0] == NoteMark; }
+
+// The cells an item needs in its column: its text without the "~" marks,
+// except that a note shows its marks as they are, one cell each.
+int CellWidth(const std::string& item) {
+  return IsNote(item) ? static_cast<int>(item.size()) : VisibleWidth(item);
 }
 
 std::string Label(uint8_t scheme, int i) {
@@ -99,7 +108,7 @@ int MeasureItems(const MenuRecord& menu) {
   int width = 0;
   for (int i = 1; i <= menu.ItemCount; ++i) {
     const std::string& item = menu.Items[static_cast<size_t>(i - 1)];
-    width = std::max(width, VisibleWidth(item) - (item == "-" ? 1 : 0));
+    width = std::max(width, CellWidth(item) - (item == "-" ? 1 : 0));
   }
   return width;
 }
@@ -127,7 +136,7 @@ void CutAndPad(PreparedMenu& p) {
   MenuRecord& menu = p.menu;
   for (int i = 1; i <= menu.ItemCount; ++i) {
     std::string& item = menu.Items[static_cast<size_t>(i - 1)];
-    const int visible = VisibleWidth(item);
+    const int visible = CellWidth(item);
     if (visible > p.itemWidth) {
       item = item.substr(0, static_cast<size_t>(p.itemWidth));
     } else if (!item.empty()) {
@@ -187,8 +196,11 @@ void PlaceVertically(PreparedMenu& p) {
     p.bottom = top + height - (EndsAboveHeight(menu.FrameStyle) ? 2 : 1);
   } else {
     p.bottom = EndsAboveHeight(menu.FrameStyle) ? rows - 1 : rows;
-    // A preset top row with a menu as tall as the screen starts at row 1.
-    top = std::max(rows - height, 1);
+    // Moved up to end on its bottom row with the rows it has anywhere else
+    // (the bottom row when it fits is top + height - 1, or - 2 for styles 5
+    // to 9): one row higher would stretch the box by a row. A menu as tall
+    // as the screen starts at row 1.
+    top = std::max(rows - height + 1, 1);
   }
   menu.Top = static_cast<uint8_t>(top);
 }
@@ -311,9 +323,9 @@ void DrawItem(const PreparedMenu& p, int n, bool highlighted) {
     WriteAt(Byte(x - 1), row, menu.TextColour, RepeatChar(Byte(cellWidth), ' '));
     return;
   }
-  if (item[0] == '!') {
-    // A note shows its "~" marks, so its text is not as wide as its cell:
-    // it is cut or filled to end just before the bar's right marker, so as
+  if (IsNote(item)) {
+    // A note shows its "~" marks, and its cell was measured with them. Its
+    // text is cut or filled to end just before the bar's right marker, so as
     // not to spill into the next item, and that marker's cell is blanked.
     std::string note = " " + item.substr(1);
     note.resize(static_cast<size_t>(cellWidth - 1), ' ');

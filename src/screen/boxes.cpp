@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "keyboard/mouse.h"
 #include "screen/scheme.h"
@@ -36,6 +37,12 @@ constexpr Frame3DSet Single3D{'\xDA', '\xC4', '\xBF', '\xB3', '\xD9', '\xC0'};
 constexpr Frame3DSet Double3D{'\xC9', '\xCD', '\xBB', '\xBA', '\xBC', '\xC8'};
 
 constexpr char UpperHalfBlock = '\xDF';
+// Rows below the top row of the box: the title bar's line (style 5), the
+// first inner row of the three-dimensional styles (7 and 8), the pattern
+// row (style 9). Drawn even when the rectangle ends above them.
+constexpr int TitleLineBelowTop = 2;
+constexpr int InnerRowBelowTop = 1;
+constexpr int PatternBelowTop = 3;
 constexpr char SingleHorizontal = '\xC4';
 constexpr char PatternOddChar = '(';
 constexpr uint8_t PatternOddAttr = 0x0F;
@@ -138,7 +145,7 @@ void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, Box
     case 5:
       ClearArea(x1, y1, x2, y2, attr);
       FillRect(x1, y1, x2, y1, attr, UpperHalfBlock);
-      FillRect(x1, y1 + 2, x2, y1 + 2, attr, SingleHorizontal);
+      FillRect(x1, y1 + TitleLineBelowTop, x2, y1 + TitleLineBelowTop, attr, SingleHorizontal);
       break;
     case 6:
       FillRect(x1, y1, x2, y1, attr, ' ');
@@ -152,7 +159,7 @@ void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, Box
       break;
     case 9:
       ClearArea(x1, y1, x2, y2, attr);
-      DrawPatternRow(x1, x2, y1 + 3, attr);
+      DrawPatternRow(x1, x2, y1 + PatternBelowTop, attr);
       break;
     default: {
       const char c = static_cast<char>(style);
@@ -181,7 +188,7 @@ void DrawBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, BoxSt
     case 8:
       // Only the first inner row between the edges takes attr; the rest of
       // the interior keeps the frame's fill.
-      FillRect(x1 + 2, y1 + 1, x2 - 2, y1 + 1, attr, ' ');
+      FillRect(x1 + 2, y1 + InnerRowBelowTop, x2 - 2, y1 + InnerRowBelowTop, attr, ' ');
       break;
     case 9:
       break;
@@ -220,6 +227,18 @@ void DrawShadow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void GrowForShadow(int16_t& /*x1*/, int16_t& /*y1*/, int16_t& x2, int16_t& y2) {
   x2 = static_cast<int16_t>(std::min(x2 + 2, int{ScreenColumns}));
   y2 = static_cast<int16_t>(std::min(y2 + 1, int{ScreenRows}));
+}
+
+void GrowForFrame(int16_t& /*x1*/, int16_t& y1, int16_t& /*x2*/, int16_t& y2, BoxStyle style) {
+  int below = 0;
+  if (style == 5) below = TitleLineBelowTop;
+  if (style == 7 || style == 8) below = InnerRowBelowTop;
+  if (style == 9) below = PatternBelowTop;
+  const int lowest = std::min(y1 + below, int{ScreenRows});
+  // A frame draws its top row on y1 and its bottom row on y2 even when y2
+  // lies above y1 (an empty menu without a frame has no rows at all).
+  if (y2 < y1) std::swap(y1, y2);
+  y2 = static_cast<int16_t>(std::max(int{y2}, lowest));
 }
 
 void SetAreaAttr(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr) {

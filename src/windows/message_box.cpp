@@ -242,6 +242,30 @@ class ReserveLowered {
   int32_t saved_;
 };
 
+// A box may open while something other than the topmost window is the
+// output target: a key hook opens one while a menu draws straight onto the
+// screen over a window. Closing the box leaves the topmost window the
+// target; the target that the box found is given back instead, so that its
+// caller goes on drawing, and closes its popup, where it did.
+class TargetKept {
+ public:
+  TargetKept()
+      : page_(CurrentPage),
+        window_(Target.kind == TargetKind::Window && Target.window != nullptr
+                    ? Target.window->handle
+                    : WindowHandle{0}) {}
+  ~TargetKept() {
+    SelectPage(page_);
+    if (window_ != 0) TargetWindow(window_);
+  }
+  TargetKept(const TargetKept&) = delete;
+  TargetKept& operator=(const TargetKept&) = delete;
+
+ private:
+  uint8_t page_;
+  WindowHandle window_;  // 0 when a page was the target
+};
+
 }  // namespace
 
 void MessageBoxInit() {
@@ -284,6 +308,7 @@ uint8_t RunMessageBox(bool fromText, const ItemList* list, std::string_view titl
   const int y1 = (rows - lines - 5) / 2 + 1;
   const int y2 = y1 + lines + 5;
 
+  TargetKept target;
   ReserveLowered reserve;
 
   box.handle = OpenWindow(static_cast<int16_t>(x1), static_cast<int16_t>(y1),

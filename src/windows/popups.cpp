@@ -55,7 +55,11 @@ void PopupsInit() {
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t attr, BoxStyle style) {
   if (!ScreenIsTarget()) return;
 
-  int left = x1, top = y1, right = x2, bottom = y2;
+  // The area is every cell the box writes, shifted into the screen, and the
+  // shadow beside and below it.
+  int16_t frameLeft = x1, frameTop = y1, frameRight = x2, frameBottom = y2;
+  GrowForFrame(frameLeft, frameTop, frameRight, frameBottom, style);
+  int left = frameLeft, top = frameTop, right = frameRight, bottom = frameBottom;
   ShiftInto(left, right, ScreenColumns);
   ShiftInto(top, bottom, ScreenRows);
   int16_t l = static_cast<int16_t>(left), t = static_cast<int16_t>(top);

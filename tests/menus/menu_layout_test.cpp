@@ -490,6 +490,20 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
     EXPECT_EQ(leftMarker - p.menu.Left - 1, margin);
     EXPECT_EQ(p.right - rightMarker - 1, margin);
   }
+
+  // A preset top row too far down moves the box up, keeping as many rows as
+  // it has where it fits: the choice menu spans rows 2 to 9.
+  for (uint8_t style : {uint8_t{0}, uint8_t{4}, uint8_t{5}, uint8_t{9}}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    MenuRecord low = ChoiceMenu();
+    low.FrameStyle = style;
+    const PreparedMenu fits = PrepareMenu(low);
+    low.Top = 20;
+    p = PrepareMenu(low);
+    EXPECT_EQ(p.bottom - p.menu.Top, fits.bottom - fits.menu.Top);
+    EXPECT_EQ(p.bottom, style >= 5 ? 24 : 25);
+    EXPECT_EQ(ItemRow(p, 3) - p.menu.Top, ItemRow(fits, 3) - fits.menu.Top);
+  }
 }
 
 TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
@@ -506,6 +520,39 @@ TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
   // A note shows its marks and takes the note colour.
   EXPECT_EQ(Row(x - 1, ItemRow(p, 2), 10), " a ~note~ ");
   EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 2)), ColourScheme[122]);
+}
+
+TEST_F(MenuLayoutTest, NotesShowEveryMarkInsideTheirCell) {
+  // A note shows its "~" marks, so each of them takes a cell: the note's
+  // cell holds all of it, and the next column starts after it.
+  struct Case {
+    std::vector<std::string> items;
+    uint8_t picks;
+    int note;           // the note's item number
+    std::string shown;  // from the cell's left marker to its right one
+  };
+  const Case cases[] = {
+      {{"Plain", "!a ~note~"}, 1, 2, " a ~note~  "},
+      {{"!~x~", "Go"}, 1, 1, " ~x~  "},
+      {{"!a ~note~", "Next"}, 2, 1, " a ~note~  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items[static_cast<size_t>(c.note - 1)]);
+    sys.FillScreen('.', 0x07);
+    MenuRecord menu = Menu(c.items);
+    menu.Numbering = numbering::None;
+    menu.PicksPerLine = c.picks;
+    const PreparedMenu p = PrepareMenu(menu);
+    ASSERT_EQ(p.menu.PicksPerLine, c.picks);
+    DrawMenu(p, false, c.note == 1 ? 2 : 1);
+    const int x = ItemColumn(p, c.note);
+    const int row = ItemRow(p, c.note);
+    EXPECT_EQ(Row(x - 1, row, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(x + p.itemWidth, x - 1 + static_cast<int>(c.shown.size()) - 1);
+    if (c.picks == 2) {
+      EXPECT_EQ(Row(ItemColumn(p, 2), row, 4), "Next");
+    }
+  }
 }
 
 TEST_F(MenuLayoutTest, ItemsCutInsideTheirMarksStillGetAFullBar) {

@@ -9,10 +9,14 @@
 #include "keyboard/mouse.h"
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
+#include "screen/compose.h"
 #include "screen/cursor.h"
+#include "screen/screen.h"
 #include "support/library.h"
 #include "support/scan_codes.h"
+#include "windows/message_box.h"
 #include "windows/popups.h"
+#include "windows/window_stack.h"
 
 namespace tamsel {
 namespace {
@@ -73,6 +77,18 @@ class MenuRunTest : public LibraryTest {
     menu.FrameStyle = 4;
     menu.EscCancels = false;
     return menu;
+  }
+
+  // "column,row" of the first cell that differs from `before`; empty when
+  // none does.
+  std::string FirstChangedCell(const std::vector<uint8_t>& before) const {
+    const std::vector<uint8_t>& now = sys.VideoCells();
+    for (size_t at = 0; at < now.size() && at < before.size(); ++at) {
+      if (now[at] == before[at]) continue;
+      const size_t cell = at / 2;
+      return std::to_string(cell % 80 + 1) + "," + std::to_string(cell / 80 + 1);
+    }
+    return "";
   }
 
   void Enter() { sys.Key('\r', ScanEnter); }
@@ -405,6 +421,62 @@ TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
   EXPECT_EQ(choice, 2);
   EXPECT_EQ(sys.VideoCells(), before);
   EXPECT_EQ(PopupCount, 0);
+}
+
+TEST_F(MenuRunTest, InWindowMenusWithNothingToShowLeaveTheScreenAsTheyFoundIt) {
+  // No items and no headings: without a frame the box has no rows (its
+  // bottom row lies above its top row), and style 9 is shorter than the
+  // row of its pattern. Style 12 is drawn without a frame, as 0.
+  for (uint8_t style : {uint8_t{0}, uint8_t{9}, uint8_t{12}}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    sys.FillScreen('#', 0x2A);
+    const std::vector<uint8_t> before = sys.VideoCells();
+    MenuRecord menu = Menu(0);
+    menu.FrameStyle = style;
+    int16_t choice = 1;
+    uint16_t result = 99;
+    Enter();
+    Run(menu, choice, result, true);
+    EXPECT_EQ(result, MenuChosen);
+    EXPECT_EQ(PopupCount, 0);
+    EXPECT_EQ(FirstChangedCell(before), "");
+  }
+}
+
+// Shows a box on F1, as the application's help does, and swallows the key.
+void OkBoxOnF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
+  if (key != KeyF1) return;
+  SetKeyHook(NoKeyHook);
+  MessageBoxOk("Help", "^Press Enter");
+  SetKeyHook(OkBoxOnF1);
+  key = 0;
+}
+
+TEST_F(MenuRunTest, ABoxFromTheKeyHookLeavesTheMenuItsScreenAndPopup) {
+  // A window is open, but the menu is drawn straight onto the screen.
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  ActivateWindow(window);
+  RefreshScreen();
+  SelectScreen();
+  const std::vector<uint8_t> before = sys.VideoCells();
+  SetKeyHook(OkBoxOnF1);
+  int16_t choice = 1;
+  uint16_t result = 99;
+  Extended(ScanF1);
+  Enter();  // closes the box; the swallowed F1 then ends the menu
+  Run(Menu(3), choice, result, true);
+  SetKeyHook(NoKeyHook);
+
+  EXPECT_EQ(PopupCount, 0);
+  EXPECT_EQ(FirstChangedCell(before), "");
+  // The caller goes on drawing onto the screen, not into the window.
+  EXPECT_EQ(Target.kind, TargetKind::Page);
+  EXPECT_TRUE(IsScreenPage());
+  const std::vector<uint8_t> windowCells = FindWindow(window)->cells;
+  WriteAt(1, 1, 0x4F, "Z");
+  EXPECT_EQ(sys.CharAt(1, 1), 'Z');
+  EXPECT_TRUE(FindWindow(window)->cells == windowCells);
+  CloseWindow(window);
 }
 
 TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {

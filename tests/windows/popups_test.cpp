@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "screen/boxes.h"
@@ -20,7 +21,11 @@ class PopupsTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    // A screen where every cell differs from its neighbours.
+    PaintPattern();
+  }
+
+  // A screen where every cell differs from its neighbours.
+  void PaintPattern() {
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         sys.PokeCell(column, row, static_cast<uint8_t>('!' + (column * 7 + row) % 90),
@@ -40,6 +45,11 @@ class PopupsTest : public LibraryTest {
     EXPECT_EQ(sys.CursorRow(), row);
     EXPECT_EQ(sys.CursorStart(), start);
     EXPECT_EQ(sys.CursorEnd(), end);
+  }
+
+  // Every cell is as in `before`; the first that is not is named.
+  void ExpectScreenAsBefore(const std::vector<uint8_t>& before) {
+    ExpectUnchangedOutside(before, 0, 0, 0, 0);
   }
 
   // Cells outside the rectangle are as in `before`.
@@ -123,6 +133,34 @@ TEST_F(PopupsTest, AreaBeyondTheEdgeIsShiftedIntoTheScreen) {
   EXPECT_EQ(PopupStack[0]->y2, 7);
   ClosePopup();
   EXPECT_EQ(sys.VideoCells(), before);
+}
+
+TEST_F(PopupsTest, EveryCellTheBoxDrawsComesBackWhateverItsHeight) {
+  // The title bar draws its line on the third row and style 9 its pattern
+  // on the fourth, below a rectangle shorter than that; the
+  // three-dimensional styles clear their first inner row.
+  struct Case {
+    int16_t y1, y2;
+    BoxStyle style;
+  };
+  const Case cases[] = {
+      {9, 9, 5},  {9, 10, 5}, {9, 9, 9},  {9, 10, 9}, {9, 11, 9},  {9, 9, 7},
+      {9, 9, 8},  {9, 9, 1},  {9, 9, 3},  {24, 24, 9}, {25, 25, 5}, {9, 9, 219},
+      // The bottom row above the top row: the frame draws both.
+      {10, 9, 0}, {10, 9, 1}, {10, 9, 5}, {10, 9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " rows " + std::to_string(c.y1) + "-" +
+                 std::to_string(c.y2));
+    PaintPattern();
+    const std::vector<uint8_t> before = sys.VideoCells();
+    OpenPopup(22, c.y1, 39, c.y2, 0x1E, c.style);
+    ASSERT_EQ(PopupCount, 1);
+    ASSERT_NE(sys.VideoCells(), before);
+    ClosePopup();
+    EXPECT_EQ(PopupCount, 0);
+    ExpectScreenAsBefore(before);
+  }
 }
 
 TEST_F(PopupsTest, TwoPopupsCloseInReverseOrderToTheFirstScreen) {
