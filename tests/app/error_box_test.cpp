@@ -44,6 +44,7 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
       {12, "^Invalid file access code."},
       {15, "^Invalid drive number."},
       {18, "^No More Files Allowed"},
+      {32, "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
       {100, "^Disk Read Error"},
       {101, "^Disk Write Error"},
       {150, "^Disk is write-protected."},

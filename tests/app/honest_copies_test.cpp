@@ -128,5 +128,65 @@ TEST_F(HonestCopiesTest, VerifyCatchesALostWriteAndRetryMendsIt) {
   }
 }
 
+std::vector<std::string> Lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& data) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(data.data(), data.size(), digest);
+  std::ostringstream hex;
+  for (unsigned char b : digest) hex << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+  return hex.str();
+}
+
+// One line of JSON per target written, with the fixity of the image; a line
+// already in the log stays.
+TEST_F(HonestCopiesTest, TheLogGetsALinePerTargetWithTheImagesDigest) {
+  const auto log = sys.Folder() / "copies.jsonl";
+  std::ofstream(log) << "{\"earlier\":true}\n";
+  sys.SetEnvironment("TAMSEL_LOG", log.string());
+  SourceThen();
+  TargetThen([] {});
+  TargetThen([this] { sys.FailDiskWrites(1, dos::DiskBadSectors, 1); });
+  When("Disk has bad Sectors.", "i");
+  ChoiceThenEnd();
+  EXPECT_EQ(Run({"A:", "2", "VERIFY=YES"}), 0);
+  const auto lines = Lines(log);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "{\"earlier\":true}");
+  const std::string digest = Sha256Hex(master);
+  const std::string results[] = {"verified", "incomplete"};
+  const int notWritten[] = {0, 120};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& line = lines[size_t(i) + 1];
+    EXPECT_EQ(line.rfind("{\"time\":\"2026-12-12T", 0), 0u) << line;
+    EXPECT_NE(line.find("\",\"drive\":\"A:\",\"type\":\"1.44M\",\"sha256\":\"" + digest +
+                        "\",\"result\":\"" + results[i] + "\",\"sectors_not_written\":" +
+                        std::to_string(notWritten[i]) + ",\"unreadable_source_sectors\":0}"),
+              std::string::npos)
+        << line;
+  }
+}
+
+// A log that cannot be written is said once; the copies are made all the same.
+TEST_F(HonestCopiesTest, ALogThatCannotBeWrittenWarnsOnceAndCopyingGoesOn) {
+  sys.SetEnvironment("TAMSEL_LOG", (sys.Folder() / "missing" / "copies.jsonl").string());
+  SourceThen();
+  TargetThen([] {});
+  When("The duplication log cannot be written:", [this] {
+    EXPECT_TRUE(Shows("Copying goes on without it."));
+    sys.Key(13, scan::Enter);
+  });
+  TargetThen([] {});
+  ChoiceThenEnd();
+  EXPECT_EQ(Run({"A:", "2"}), 0);
+  EXPECT_EQ(CopiesWritten, 2);
+  EXPECT_EQ(Differing(target, master), 0u);
+}
+
 }  // namespace
 }  // namespace tamsel

@@ -378,6 +378,32 @@ TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
   EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
 }
 
+// The swap file is never made from a drive's diskette image, and a drive
+// whose diskette is the open swap file is neither read nor written, so that
+// the master cannot be emptied or copied onto itself.
+TEST_F(LinuxDrives, TheSwapFileAndADrivesDisketteAreNeverTheSameFile) {
+  Image("master.img", 1440, {"DATA.TXT"});
+  const auto master = Bytes(Path("master.img"));
+  fs::copy_file(Path("master.img"), Path("_Temp.%_%"));
+  DiskOnlySystem sys({Path("_Temp.%_%") + ":" + Path("master.img"), std::nullopt}, dir_);
+  sys.NewDisketteConfirmed(1);  // the drive holds the swap file's path
+  EXPECT_EQ(sys.FileCreate("_Temp.%_%", 1), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::SharingViolation);
+  EXPECT_EQ(Bytes(Path("_Temp.%_%")), master) << "the diskette image is not emptied";
+
+  // A swap file opened for reading: the drive cannot use it as a diskette.
+  FileHandle swap = sys.FileOpen("_Temp.%_%", 1, FileAccess::ReadOnly);
+  ASSERT_NE(swap, 0);
+  std::vector<uint8_t> chunk(512 * 120, 0xEE);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 120, 0, chunk.data()), dos::SharingViolation);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 120, 0, chunk.data()), dos::SharingViolation);
+  EXPECT_EQ(Bytes(Path("_Temp.%_%")), master);
+  sys.FileClose(swap);
+  // The next diskette is another file: it is used as usual.
+  sys.NewDisketteConfirmed(1);
+  EXPECT_EQ(sys.AbsoluteDiskRead(0, 120, 0, chunk.data()), 0);
+}
+
 TEST(LinuxClock, GetTimeIsTheLocalTimeOfDay) {
   auto secondsOfDay = [] {
     time_t now = ::time(nullptr);
