@@ -420,16 +420,18 @@ void LinuxPlatform::ApplyShift(uint16_t flags) {
   shiftFlags_ = static_cast<uint16_t>((shiftFlags_ & ~0x0Fu) | (flags & 0x0Fu));
 }
 
-void LinuxPlatform::Pump(bool waiting) {
+bool LinuxPlatform::Pump(MouseReports reports) {
+  bool moved = false;
   while (!events_.empty()) {
     const InputEvent& e = events_.front();
     if (e.kind == InputEvent::Kind::Key) {
-      if (mouseChangePending_) return;
+      if (mouseChangePending_) break;
       if (typeAhead_.size() < TypeAheadLimit) typeAhead_.emplace_back(e.key, e.flags);
       events_.pop_front();
+      moved = true;
       continue;
     }
-    if (!waiting || mouseChangePending_) return;
+    if (reports == MouseReports::Hold || mouseChangePending_) break;
     for (size_t b = 0; b < 3; ++b) {
       const auto bit = static_cast<uint16_t>(1u << b);
       const bool was = (mouseButtons_ & bit) != 0;
@@ -444,22 +446,23 @@ void LinuxPlatform::Pump(bool waiting) {
     mouseX_ = PixelOfCell(e.column, minX_, maxX_);
     mouseY_ = PixelOfCell(e.row, minY_, maxY_);
     ApplyShift(e.flags);
-    mouseChangePending_ = mouseAvailable_;
+    mouseChangePending_ = mouseAvailable_ && reports == MouseReports::OnePerWait;
     events_.pop_front();
-    if (mouseChangePending_) return;
+    moved = true;
   }
+  return moved;
 }
 
 Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
   ReadInput(0);
-  Pump(false);
+  Pump(MouseReports::Hold);
   while (typeAhead_.empty()) {
     // A caller that wants a keystroke is not going to read the mouse first:
     // a mouse change still waiting to be read would hold every key behind it
     // and this loop would spin, so it counts as seen.
     if (mouseChangePending_) {
       mouseChangePending_ = false;
-      Pump(false);
+      Pump(MouseReports::Hold);
     } else {
       WaitForInput(50);
     }
@@ -470,7 +473,7 @@ Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
   // The plain read reports the enhanced keyboard's separate keys with
   // character 0, as the old BIOS function does.
   if (!enhanced && key.character == 0xE0 && key.scanCode != 0) key.character = 0;
-  Pump(false);
+  Pump(MouseReports::Hold);
   return key;
 }
 
@@ -480,13 +483,23 @@ bool LinuxPlatform::KeystrokeWaiting() {
   // that polls between its waits costs one system call a pass.
   if (NowMs() - lastPollMs_ >= 1) ReadInput(0);
   HandleSignals();
-  Pump(false);
+  // A wait for a key reads the mouse on every pass. A caller that looks for
+  // keys twice without reading the mouse in between (the copy loop between
+  // two chunks) never will: its mouse reports are passed over, so that no
+  // key waits behind them for ever.
+  if (keyChecksSinceMouseRead_ < 2) ++keyChecksSinceMouseRead_;
+  if (keyChecksSinceMouseRead_ > 1) {
+    mouseChangePending_ = false;
+    Pump(MouseReports::PassOver);
+  } else {
+    Pump(MouseReports::Hold);
+  }
   return !typeAhead_.empty();
 }
 
 void LinuxPlatform::FlushTypeAhead() {
   ReadInput(0);
-  Pump(false);
+  Pump(MouseReports::Hold);
   typeAhead_.clear();
   std::erase_if(events_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
   // A lone Esc not yet told from a sequence, or a sequence cut between two
@@ -497,10 +510,14 @@ void LinuxPlatform::FlushTypeAhead() {
 void LinuxPlatform::WaitForInput(uint16_t milliseconds) {
   Present();
   const uint64_t deadline = NowMs() + milliseconds;
+  // Every wait reads the terminal and ends only on what it brought or on
+  // time: a key or mouse change already there must not end it, or a caller
+  // waiting for something else (a button's release behind a key) would
+  // spin without ever reading what it waits for.
+  ReadInput(0);
   for (;;) {
     HandleSignals();
-    Pump(true);
-    if (InputReady()) return;
+    if (Pump(MouseReports::OnePerWait)) return;
     const uint64_t now = NowMs();
     if (now >= deadline) return;
     int timeout = static_cast<int>(deadline - now);
@@ -537,8 +554,9 @@ void LinuxPlatform::MouseHidePointer() { --pointerCounter_; }
 
 MouseState LinuxPlatform::MouseReadState() {
   // Mouse reports take effect in the waits; keystrokes received move on.
-  Pump(false);
+  Pump(MouseReports::Hold);
   mouseChangePending_ = false;
+  keyChecksSinceMouseRead_ = 0;
   return {mouseButtons_, mouseX_, mouseY_};
 }
 

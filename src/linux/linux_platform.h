@@ -97,12 +97,18 @@ class LinuxPlatform final : public LinuxSystem {
   // Reads what the input holds, waiting up to `timeoutMs` (0: not at all)
   // for the first byte, and decodes it into events_.
   void ReadInput(int timeoutMs);
+  // How Pump treats the mouse reports among the decoded events.
+  enum class MouseReports {
+    Hold,        // not applied: the keys before the first one move on
+    OnePerWait,  // one change applied, then held until the program reads it
+    PassOver,    // all applied at once: the program is not reading the mouse
+  };
   // Moves decoded events on: keystrokes into the type-ahead buffer, mouse
-  // reports into the mouse state one per wait, so that each press is seen
-  // by the pass that follows the wait. A keystroke waits behind a mouse
-  // change that the program has not read yet.
-  void Pump(bool waiting);
-  bool InputReady() const { return !typeAhead_.empty() || mouseChangePending_; }
+  // reports into the mouse state as `reports` says, so that in a wait each
+  // press is seen by the pass that follows it. A keystroke waits behind a
+  // mouse change that the program has not read yet. True when anything
+  // moved on.
+  bool Pump(MouseReports reports);
   // Signals noted since the last poll: termination ends the program through
   // the registered handler, a resize redraws.
   void HandleSignals();
@@ -139,6 +145,8 @@ class LinuxPlatform final : public LinuxSystem {
   std::deque<InputEvent> events_;
   std::deque<std::pair<Keystroke, uint16_t>> typeAhead_;
   bool mouseChangePending_ = false;
+  // Looks for a keystroke since the program last read the mouse.
+  int keyChecksSinceMouseRead_ = 0;
   bool inputClosed_ = false;
   uint64_t lastPollMs_ = 0;  // when the input was last looked at
   uint16_t shiftFlags_ = 0;

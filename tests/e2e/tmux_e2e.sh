@@ -124,19 +124,26 @@ case_exit_keys() {
   expect_terminal_restored
 }
 
-case_mouse_quit() {
+# Clicks Quit on the source prompt, with the keys given typed between the
+# press and the release, and expects the end that Quit brings. A key there
+# must not keep the wait for the release from reading the terminal, or the
+# program spins and answers nothing.
+click_quit() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
   wait_for "Quit"
-  local quit row column
+  local quit cell
   quit=$(locate "Quit") || fail "no Quit button"
-  row=${quit% *}
-  column=$((${quit#* } + 1))
-  tm send-keys -t e -l $'\e[<0;'"$column;$row"'M'
-  tm send-keys -t e -l $'\e[<0;'"$column;$row"'m'
+  cell="$((${quit#* } + 1));${quit% *}"
+  tm send-keys -t e -l $'\e[<0;'"$cell"'M'
+  (($# == 0)) || tm send-keys -t e "$@"
+  tm send-keys -t e -l $'\e[<0;'"$cell"'m'
   expect_exit 0
   expect_terminal_restored
 }
+
+case_mouse_quit() { click_quit; }
+case_click_key_release() { click_quit Tab; }
 
 case_move_box() {
   start 80 25
