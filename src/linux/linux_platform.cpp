@@ -50,7 +50,7 @@ constexpr char MouseOff[] = "\033[?1006l\033[?1002l";
 constexpr char EmergencyReset[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1049l\r\n";
 
 // State that the signal handlers reach.
-volatile sig_atomic_t terminationSignal = 0;
+volatile sig_atomic_t terminationSignal = 0;  // the number of the signal to end
 volatile sig_atomic_t resizeSignal = 0;
 volatile sig_atomic_t terminalTaken = 0;
 int wakePipe[2] = {-1, -1};
@@ -75,8 +75,8 @@ void Wake() {
   }
 }
 
-void OnTermination(int) {
-  terminationSignal = 1;
+void OnTermination(int signal) {
+  terminationSignal = signal;
   Wake();
 }
 
@@ -379,6 +379,7 @@ void LinuxPlatform::HandleSignals() {
     }
   }
   if (terminationSignal || inputClosed_) {
+    endingSignal_ = terminationSignal;
     terminationSignal = 0;
     inputClosed_ = false;
     if (terminate_ != nullptr) terminate_();
@@ -660,6 +661,9 @@ void LinuxPlatform::Delay(uint16_t milliseconds) {
 }
 
 void LinuxPlatform::Exit(int code) {
+  // A run ended by a signal says so to whoever started it, as a shell
+  // reports a program that the signal killed: 128 and the signal's number.
+  if (endingSignal_ != 0) code = 128 + endingSignal_;
   CloseTerminal();
   std::fflush(nullptr);
   std::exit(code);

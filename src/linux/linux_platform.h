@@ -110,7 +110,8 @@ class LinuxPlatform final : public LinuxSystem {
   // moved on.
   bool Pump(MouseReports reports);
   // Signals noted since the last poll: termination ends the program through
-  // the registered handler, a resize redraws.
+  // the registered handler, and its exit status becomes 128 + the signal's
+  // number; a resize redraws.
   void HandleSignals();
   // Sends the cells and the cursor that changed since the last time.
   void Present();
@@ -165,6 +166,7 @@ class LinuxPlatform final : public LinuxSystem {
   uint64_t startMs_ = 0;       // monotonic clock at start
   uint64_t startOfDayMs_ = 0;  // local time of day at start
   TerminationHandler terminate_ = nullptr;
+  int endingSignal_ = 0;  // the signal that is ending the program, 0 when none
 };
 
 }  // namespace tamsel

@@ -219,7 +219,7 @@ case_terminate() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
   kill -TERM "$(cat "$WORK/pid")"
-  expect_exit 0
+  expect_exit 143
   expect_terminal_restored
 }
 

@@ -275,6 +275,28 @@ TEST_F(TerminalPlatform, TerminationSignalEndsThroughTheHandlerAtTheNextPoll) {
   EXPECT_THROW(platform_->WaitForInput(10), Ended);
 }
 
+LinuxPlatform* exitingPlatform = nullptr;
+
+// The program's way out: its shutdown steps end with exit code 0.
+[[noreturn]] void ShutdownHandler() { exitingPlatform->Exit(0); }
+
+TEST_F(TerminalPlatform, RunEndedBySignalExitsWith128AndTheSignalNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  exitingPlatform = platform_.get();
+  platform_->SetTerminationHandler(ShutdownHandler);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          ::raise(signal);
+          platform_->KeystrokeWaiting();
+        },
+        ::testing::ExitedWithCode(128 + signal), "")
+        << "signal " << signal;
+  }
+  // Without a signal the way out keeps its code.
+  EXPECT_EXIT(platform_->Exit(0), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(TerminalPlatform, TickCountFollowsTheTimeOfDay) {
   const DosTime time = platform_->GetTime();
   const double seconds = time.hours * 3600.0 + time.minutes * 60.0 + time.seconds;
