@@ -200,8 +200,8 @@ bool TerminalHasMouse() {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform()
-    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::filesystem::current_path()) {}
+LinuxPlatform::LinuxPlatform(std::filesystem::path folder)
+    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::move(folder)) {}
 
 LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder)
     : LinuxSystem(drives, std::move(folder)),

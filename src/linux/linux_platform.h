@@ -21,9 +21,10 @@ class LinuxPlatform final : public LinuxSystem {
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
 
-  // Drives from the environment, files in the current directory, input from
-  // standard input. The terminal is not touched until OpenTerminal.
-  LinuxPlatform();
+  // Drives from the environment, files in `folder` (the current directory),
+  // input from standard input. The terminal is not touched until
+  // OpenTerminal.
+  explicit LinuxPlatform(std::filesystem::path folder);
   // Input from `inputFd`, drives and files as given; for tests, which feed
   // the input through a pipe and never open the terminal.
   LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder);
