@@ -198,6 +198,31 @@ bool TerminalHasMouse() {
                              std::strncmp(term, "screen", 6) == 0);
 }
 
+// The terminal's description is known and can place the cursor anywhere.
+// ncurses draws on any terminal it knows, and one without cursor addressing
+// (such as "dumb") shows the screen as one unreadable line. The description
+// is read apart from ncurses' screen and freed again: a screen that fails to
+// start leaves memory behind that nothing can free.
+bool TerminalCanAddress(std::string& problem) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? term : "";
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    problem = "tamsel: the terminal type \"" + name + "\" is not known.";
+    return false;
+  }
+  char capability[] = "cup";
+  const char* cursorAddress = tigetstr(capability);
+  const bool addressable = cursorAddress != nullptr &&
+                           cursorAddress != reinterpret_cast<char*>(-1) && cursorAddress[0] != '\0';
+  del_curterm(cur_term);
+  if (!addressable) {
+    problem = "tamsel: the terminal type \"" + name +
+              "\" cannot place the cursor; a full-screen terminal such as xterm is needed.";
+  }
+  return addressable;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(std::filesystem::path folder)
@@ -238,6 +263,7 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
               std::to_string(Rows) + " rows.";
     return false;
   }
+  if (!TerminalCanAddress(problem)) return false;
   ChooseUtf8Locale();
   savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;
   // Only this program reads the input; ncurses just draws.

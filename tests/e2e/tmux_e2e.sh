@@ -223,17 +223,32 @@ case_terminate() {
   expect_terminal_restored
 }
 
-case_too_small() {
-  start 70 20
+# A terminal the program cannot use is refused before anything is drawn:
+# a one-line message on standard error that holds the text given, exit
+# status 1, the terminal as it was.
+#   refused <columns> <rows> <text of the message> [VARIABLE=value]...
+refused() {
+  local columns=$1 rows=$2 text=$3
+  shift 3
+  start "$columns" "$rows" "$@"
   expect_exit 1
-  grep -q "80" "$WORK/stderr" && grep -q "25" "$WORK/stderr" ||
-    fail "the message does not name the size needed: $(cat "$WORK/stderr")"
+  grep -qF -- "$text" "$WORK/stderr" || fail "the message does not say \"$text\": $(cat "$WORK/stderr")"
+  # Nothing else: under LeakSanitizer, no report of memory left behind.
+  (($(wc -l <"$WORK/stderr") == 1)) || fail "more than the message on standard error: $(cat "$WORK/stderr")"
   local flags
   flags=$(pane_flags '#{alternate_on}')
   [[ $flags == 0 ]] || fail "the alternate screen was used"
   ! screen | grep -qF "Copies requested" || fail "something was drawn"
   cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes changed"
 }
+
+case_too_small() {
+  refused 70 20 "80"
+  grep -q "25" "$WORK/stderr" || fail "the message does not name the size needed: $(cat "$WORK/stderr")"
+}
+# A terminal without cursor addressing would show the screen as one line.
+case_dumb_terminal() { refused 80 25 '"dumb" cannot place the cursor' TERM=dumb; }
+case_unknown_terminal() { refused 80 25 '"tamsel-no-such-terminal" is not known' TERM=tamsel-no-such-terminal; }
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"
