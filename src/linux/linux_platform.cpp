@@ -52,6 +52,7 @@ constexpr char EmergencyReset[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1
 // State that the signal handlers reach.
 volatile sig_atomic_t terminationSignal = 0;  // the number of the signal to end
 volatile sig_atomic_t resizeSignal = 0;
+volatile sig_atomic_t continuedSignal = 0;
 volatile sig_atomic_t terminalTaken = 0;
 int wakePipe[2] = {-1, -1};
 struct termios savedModes;
@@ -85,12 +86,51 @@ void OnResize(int) {
   Wake();
 }
 
+// Sets the handler of a signal, with the given flags.
+void Handle(int signal, void (*handler)(int), int flags = 0) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Gives the terminal back as it was found, with async-signal-safe calls
+// only: mouse off, normal video, cursor shown, main screen, the modes saved.
+void GiveTerminalBackNow() {
+  WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
+  if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+}
+
+// Continued after a stop, by either signal: the terminal is taken again and
+// the screen drawn whole at the next poll.
+void OnContinue(int) {
+  continuedSignal = 1;
+  Wake();
+}
+
+// A stop asked for (Ctrl-Z, SIGTSTP): the terminal is given back, then the
+// process stops as the signal's default would stop it. It goes on here when
+// continued.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (terminalTaken) GiveTerminalBackNow();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  Handle(SIGTSTP, OnStop);
+  OnContinue(SIGCONT);
+  errno = savedErrno;
+}
+
 // A fatal signal: the terminal is put back with async-signal-safe calls, then
 // the signal takes its default course.
 void OnFatal(int signal) {
   if (terminalTaken) {
-    WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
-    if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    GiveTerminalBackNow();
     terminalTaken = 0;
   }
   ::signal(signal, SIG_DFL);
@@ -119,22 +159,16 @@ void InstallSignalHandlers() {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnTermination;
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
-  action.sa_handler = OnResize;
-  ::sigaction(SIGWINCH, &action, nullptr);
-  action.sa_handler = OnFatal;
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) ::sigaction(s, &action, nullptr);
-  struct sigaction ignore {};
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) Handle(s, OnTermination);
+  Handle(SIGWINCH, OnResize);
+  // Installed before ncurses starts, which then leaves the stop to us.
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) Handle(s, OnFatal, SA_RESETHAND);
+  Handle(SIGPIPE, SIG_IGN);
   // Writing past a file-size limit then fails with EFBIG, which the file
   // operations report, instead of killing the program with the terminal taken.
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  Handle(SIGXFSZ, SIG_IGN);
   std::atexit(RestoreAtExit);
   previousTerminate = std::set_terminate(RestoreOnTerminate);
 }
@@ -392,6 +426,23 @@ void LinuxPlatform::Present() {
 // ---------------- Signals ----------------
 
 void LinuxPlatform::HandleSignals() {
+  if (continuedSignal) {
+    continuedSignal = 0;
+    if (open_) {
+      // Whatever the stop left (given back by us, or by the shell after a
+      // SIGSTOP that nobody could catch), ncurses gives it back once more
+      // and its next update takes the terminal again: the program's modes
+      // and the alternate screen. The mouse follows, and the resize below
+      // draws the whole screen at the size the terminal has now.
+      endwin();
+      refresh();
+      if (mouseAvailable_) {
+        std::fflush(stdout);
+        WriteAll(STDOUT_FILENO, MouseOn, sizeof MouseOn - 1);
+      }
+      resizeSignal = 1;
+    }
+  }
   if (resizeSignal) {
     resizeSignal = 0;
     int columns = 0, rows = 0;

@@ -112,7 +112,8 @@ class LinuxPlatform final : public LinuxSystem {
   bool Pump(MouseReports reports);
   // Signals noted since the last poll: termination ends the program through
   // the registered handler, and its exit status becomes 128 + the signal's
-  // number; a resize redraws.
+  // number; a continue after a stop takes the terminal again; a resize,
+  // and a continue, draw the whole screen.
   void HandleSignals();
   // Sends the cells and the cursor that changed since the last time.
   void Present();

@@ -80,18 +80,6 @@ program_pid() {
   fi
 }
 
-# Waits until the command succeeds.
-wait_until() {
-  local what=$1 until
-  shift
-  until=$(deadline)
-  while ! "$@"; do
-    ((SECONDS < until)) || fail "$what did not happen"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
-    sleep 0.05
-  done
-}
-
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 size_at_least() { (($(file_size "$1") >= $2)); }
 # The first `bytes` of two files are the same.

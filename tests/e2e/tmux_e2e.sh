@@ -223,6 +223,73 @@ case_terminate() {
   expect_terminal_restored
 }
 
+# Runs the program as a job-control shell runs a foreground job: in a
+# process group of its own that holds the terminal. Only then does a stop
+# signal stop it; a bare pane's process group has no parent outside it in
+# its session, and the system drops stop signals sent to such a group.
+start_as_job() {
+  command -v perl >/dev/null 2>&1 || skip "perl is not installed"
+  cat >"$WORK/foreground" <<'PERL'
+use POSIX;
+setpgid(0, 0) or die "setpgid: $!";
+$SIG{TTOU} = 'IGNORE';
+tcsetpgrp(0, getpgrp()) or die "tcsetpgrp: $!";
+$SIG{TTOU} = 'DEFAULT';
+exec @ARGV or die "exec: $!";
+PERL
+  start 80 25 perl "$WORK/foreground"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  PID=$(cat "$WORK/pid")
+  TTY=$(pane_flags '#{pane_tty}')
+  stty -F "$TTY" -g >"$WORK/modes.program"
+}
+
+# The program's process is stopped.
+stopped() { [[ $(sed 's/^.*) //' "/proc/$PID/stat" 2>/dev/null | cut -c1) == T ]]; }
+# The terminal's modes are those noted in the file.
+modes_are() { [[ $(stty -F "$TTY" -g) == "$(cat "$1")" ]]; }
+# The pane's flags read as given.
+flags_are() { [[ $(pane_flags "$1") == "$2" ]]; }
+
+# After a continue: the program's terminal modes, the alternate screen and
+# the mouse are back, the screen is drawn whole, and a key answers the prompt.
+expect_taken_again() {
+  wait_until "the program's terminal modes coming back" modes_are "$WORK/modes.program"
+  wait_until "the alternate screen and the mouse coming back" \
+    flags_are '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}' "1 1 1"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Copies requested: 1"
+  tm send-keys -t e q
+  expect_exit 0
+  expect_terminal_restored
+}
+
+# SIGSTOP cannot be caught: the shell takes the terminal back for itself
+# while the job is stopped, and the continued program must take it again.
+case_stop_continue() {
+  start_as_job
+  kill -STOP "$PID"
+  wait_until "the stop" stopped
+  stty -F "$TTY" "$(cat "$WORK/modes.before")"  # as the shell does
+  kill -CONT "$PID"
+  expect_taken_again
+}
+
+# SIGTSTP (Ctrl-Z): the program leaves the full screen before it stops, so
+# that the shell gets its terminal as it was.
+case_suspend_continue() {
+  start_as_job
+  kill -TSTP "$PID"
+  wait_until "the stop" stopped
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "while stopped: alternate, cursor, mouse flags are $flags"
+  modes_are "$WORK/modes.before" || fail "while stopped: terminal modes not restored"
+  kill -CONT "$PID"
+  expect_taken_again
+}
+
 # A terminal the program cannot use is refused before anything is drawn:
 # a one-line message on standard error that holds the text given, exit
 # status 1, the terminal as it was.
