@@ -327,6 +327,7 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
   mouseAvailable_ = TerminalHasMouse();
   if (::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0) speakerFd_ = STDOUT_FILENO;
 
+  Centre();
   erase();
   redrawAll_ = true;
   shownCursorVisible_ = -1;
@@ -350,6 +351,11 @@ void LinuxPlatform::CloseTerminal() {
   endwin();
   std::fflush(stdout);
   terminalTaken = 0;
+}
+
+void LinuxPlatform::Centre() {
+  originRow_ = std::max(0, (LINES - Rows) / 2);
+  originColumn_ = std::max(0, (COLS - Columns) / 2);
 }
 
 short LinuxPlatform::PairOf(int foreground, int background) {
@@ -379,7 +385,7 @@ void LinuxPlatform::DrawCell(int row, int column) {
   wchar_t text[2] = {static_cast<wchar_t>(look.invisible ? U' ' : Cp437ToUnicode(character)), 0};
   cchar_t cell;
   setcchar(&cell, text, attrs, pair, nullptr);
-  mvadd_wch(row, column, &cell);
+  mvadd_wch(originRow_ + row, originColumn_ + column, &cell);
 }
 
 void LinuxPlatform::Present() {
@@ -388,8 +394,8 @@ void LinuxPlatform::Present() {
     shownBlink_ = blink_;
     redrawAll_ = true;
   }
-  const int rows = std::min(LINES, Rows);
-  const int columns = std::min(COLS, Columns);
+  const int rows = std::min(LINES - originRow_, Rows);
+  const int columns = std::min(COLS - originColumn_, Columns);
   bool changed = false;
   if (redrawAll_ || std::memcmp(shown_.data(), video_.data(), video_.size()) != 0) {
     for (int row = 0; row < rows; ++row) {
@@ -416,7 +422,7 @@ void LinuxPlatform::Present() {
   }
   if (!changed) return;
   if (!hidden) {
-    move(cursorRow_, cursorColumn_);
+    move(originRow_ + cursorRow_, originColumn_ + cursorColumn_);
     shownCursorRow_ = cursorRow_;
     shownCursorColumn_ = cursorColumn_;
   }
@@ -448,6 +454,7 @@ void LinuxPlatform::HandleSignals() {
     int columns = 0, rows = 0;
     if (open_ && TerminalSize(STDOUT_FILENO, columns, rows)) {
       resizeterm(rows, columns);
+      Centre();
       erase();
       clearok(curscr, TRUE);
       redrawAll_ = true;
@@ -517,12 +524,12 @@ bool LinuxPlatform::Pump(MouseReports reports) {
       if (was == now) continue;
       MouseButtonData& data = now ? presses_[b] : releases_[b];
       ++data.count;
-      data.x = PixelOfCell(e.column, minX_, maxX_);
-      data.y = PixelOfCell(e.row, minY_, maxY_);
+      data.x = PixelOfCell(e.column - originColumn_, minX_, maxX_);
+      data.y = PixelOfCell(e.row - originRow_, minY_, maxY_);
     }
     mouseButtons_ = e.buttons;
-    mouseX_ = PixelOfCell(e.column, minX_, maxX_);
-    mouseY_ = PixelOfCell(e.row, minY_, maxY_);
+    mouseX_ = PixelOfCell(e.column - originColumn_, minX_, maxX_);
+    mouseY_ = PixelOfCell(e.row - originRow_, minY_, maxY_);
     ApplyShift(e.flags);
     mouseChangePending_ = mouseAvailable_ && reports == MouseReports::OnePerWait;
     events_.pop_front();

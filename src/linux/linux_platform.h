@@ -115,6 +115,10 @@ class LinuxPlatform final : public LinuxSystem {
   // number; a continue after a stop takes the terminal again; a resize,
   // and a continue, draw the whole screen.
   void HandleSignals();
+  // Places the 80 x 25 screen in the middle of a larger terminal (at the
+  // top-left corner of a smaller one). The program's cells, cursor and mouse
+  // cells stay counted from the screen's own corner.
+  void Centre();
   // Sends the cells and the cursor that changed since the last time.
   void Present();
   void DrawCell(int row, int column);
@@ -132,6 +136,8 @@ class LinuxPlatform final : public LinuxSystem {
   std::vector<uint8_t> work_;
   std::vector<uint8_t> shown_;  // the cells as the terminal shows them
   bool redrawAll_ = true;
+  int originRow_ = 0;  // the terminal cell of the screen's top-left corner
+  int originColumn_ = 0;
   bool shownBlink_ = true;
   std::vector<std::array<short, 2>> pairs_;  // colour pairs handed out, from pair 1
 

@@ -124,12 +124,11 @@ case_exit_keys() {
   expect_terminal_restored
 }
 
-# Clicks Quit on the source prompt, with the keys given typed between the
-# press and the release, and expects the end that Quit brings. A key there
-# must not keep the wait for the release from reading the terminal, or the
-# program spins and answers nothing.
+# Clicks Quit on the source prompt of the program started, with the keys
+# given typed between the press and the release, and expects the end that
+# Quit brings. A key there must not keep the wait for the release from
+# reading the terminal, or the program spins and answers nothing.
 click_quit() {
-  start 80 25
   wait_for "$SOURCE_PROMPT"
   wait_for "Quit"
   local quit cell
@@ -142,8 +141,41 @@ click_quit() {
   expect_terminal_restored
 }
 
-case_mouse_quit() { click_quit; }
-case_click_key_release() { click_quit Tab; }
+case_mouse_quit() {
+  start 80 25
+  click_quit
+}
+case_click_key_release() {
+  start 80 25
+  click_quit Tab
+}
+
+# The 80 x 25 screen is shown with its top-left corner at the terminal row
+# and column after the ones given, and nothing outside it.
+centred_at() {
+  local top=$1 left=$2 row=0 line
+  while IFS= read -r line; do
+    row=$((row + 1))
+    if ((row <= top || row > top + 25)); then
+      [[ $line =~ ^\ *$ ]] || return 1
+      continue
+    fi
+    [[ ${line:0:left} =~ ^\ *$ ]] && ((${#line} <= left + 80)) || return 1
+    ((row != top + 1)) || [[ $line == *"Copies requested: 1"* ]] || return 1
+  done < <(screen)
+  ((row >= top + 25))
+}
+
+# A larger terminal shows the screen in its middle, again after a resize,
+# and the mouse's cells follow it.
+case_centred() {
+  start 100 31
+  wait_for "$SOURCE_PROMPT"
+  wait_until "the screen in the middle of 100 x 31" centred_at 3 10
+  tm resize-window -t e -x 120 -y 36
+  wait_until "the screen in the middle of 120 x 36" centred_at 5 20
+  click_quit
+}
 
 case_move_box() {
   start 80 25
