@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows Tamsel at work on diskette images: installs what is missing (as
 # root; otherwise it names the packages and stops), builds the program, makes
-# a 1.44M master image holding a few files and two blank formatted 1.44M
-# images, and starts the program making 2 copies in drive A:, which is fed
+# a 1.44M master image holding a few files and three blank formatted 1.44M
+# images (the third for the DOITAGAIN run it suggests at the end), and starts the program making 2 copies in drive A:, which is fed
 # with the master and then the two blanks, one at each "Insert" prompt.
 #
 #   scripts/demo.sh
@@ -27,7 +27,7 @@ work=${TAMSEL_DEMO_DIR:-$build/demo}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 echo "== Making the diskette images in $work =="
-rm -f "$work/master.img" "$work/copy1.img" "$work/copy2.img" "$work/_Temp.%_%"
+rm -f "$work/master.img" "$work/copy1.img" "$work/copy2.img" "$work/blank.img" "$work/_Temp.%_%"
 files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
 mkdir "$files/DOCS"
@@ -39,6 +39,7 @@ mformat -C -f 1440 -v MASTER -i "$work/master.img" ::
 mcopy -s -i "$work/master.img" "$files/README.TXT" "$files/HELLO.TXT" "$files/RANDOM.BIN" "$files/DOCS" ::
 mformat -C -f 1440 -v BLANK1 -i "$work/copy1.img" ::
 mformat -C -f 1440 -v BLANK2 -i "$work/copy2.img" ::
+mformat -C -f 1440 -v BLANK3 -i "$work/blank.img" ::
 echo "The master holds:"
 mdir -i "$work/master.img" ::
 
@@ -62,7 +63,8 @@ echo "(cmp prints nothing when they are byte for byte the same). A copy's files:
 echo "  mdir -i \"$work/copy1.img\" ::"
 echo "The swap file _Temp.%_% in that folder still holds the master's image:"
 echo "  cd \"$work\" && TAMSEL_DRIVE_A=blank.img \"$build/tamsel\" A: 1 DOITAGAIN"
-echo "writes it onto blank.img, a formatted 1.44M image, without the master."
+echo "writes it onto blank.img, a blank formatted 1.44M image made above, without"
+echo "the master."
 echo
 for copy in copy1 copy2; do
   if cmp -s "$work/master.img" "$work/$copy.img"; then

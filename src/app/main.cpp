@@ -1,11 +1,16 @@
 // Tamsel's entry on Linux. The checks that can refuse to start come before
-// anything is drawn: the drive named on the command line must have something
-// to stand on, and the terminal must be one of at least 80 x 25 cells. Then
-// the terminal platform is installed and the duplicator starts; it never
+// anything is drawn: the current folder must exist (the swap file goes
+// there), the drive named on the command line must have something to stand
+// on, and the terminal must be one of at least 80 x 25 cells. Then the
+// terminal platform is installed and the duplicator starts; it never
 // returns, every way out ends through the platform's Exit, which gives the
-// terminal back.
+// terminal back. Nothing unexpected leaves this function: the terminal is
+// given back, the error is named and the status is 1.
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/startup.h"
@@ -13,13 +18,25 @@
 #include "linux/linux_platform.h"
 #include "system/platform.h"
 
-int main(int argc, char** argv) {
-  using namespace tamsel;
-  const std::vector<std::string> parameters(argv + 1, argv + argc);
+namespace {
 
+tamsel::LinuxPlatform* platformInUse = nullptr;
+
+int Run(const std::vector<std::string>& parameters) {
+  using namespace tamsel;
   if (const auto text = InformationText(parameters)) {
     std::fputs(text->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) {
+    std::fprintf(stderr,
+                 "tamsel: the current folder cannot be used (%s); the swap file is made there.\n"
+                 "Change to an existing folder and start again.\n",
+                 error.message().c_str());
+    return 1;
   }
 
   const char driveLetter = parameters.empty() || parameters[0].empty() ? 'A' : parameters[0][0];
@@ -28,7 +45,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  static LinuxPlatform platform;
+  // Static: the platform must outlive the exit handlers that give the
+  // terminal back.
+  static LinuxPlatform platform(std::move(folder));
+  platformInUse = &platform;
   std::string problem;
   if (!platform.OpenTerminal(problem)) {
     std::fprintf(stderr, "%s\n", problem.c_str());
@@ -36,4 +56,22 @@ int main(int argc, char** argv) {
   }
   SetPlatform(&platform);
   StartUp(parameters);
+}
+
+void Unexpected(const char* what) {
+  if (platformInUse != nullptr) platformInUse->CloseTerminal();
+  std::fprintf(stderr, "tamsel: unexpected error: %s\n", what);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    Unexpected(e.what());
+  } catch (...) {
+    Unexpected("an unknown exception");
+  }
+  return 1;
 }

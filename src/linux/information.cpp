@@ -67,8 +67,12 @@ const char* const UsageText =
     "\n"
     "Exit status:\n"
     "  0  the program ended from its screen: done, quit, aborted or stopped\n"
-    "  1  it could not start: the drive cannot be used, or the terminal is not\n"
-    "     one of at least 80 columns and 25 rows\n";
+    "  1  it could not start: the current folder or the drive cannot be used,\n"
+    "     or the terminal is not a full-screen one (one that places the cursor,\n"
+    "     such as xterm) of at least 80 columns and 25 rows; or an unexpected\n"
+    "     error ended it (the terminal is restored first)\n"
+    "  128 + N  it was ended by signal N (SIGTERM 143, SIGHUP 129, SIGINT 130),\n"
+    "     after closing the swap file and restoring the terminal\n";
 
 }  // namespace
 

@@ -50,8 +50,9 @@ constexpr char MouseOff[] = "\033[?1006l\033[?1002l";
 constexpr char EmergencyReset[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1049l\r\n";
 
 // State that the signal handlers reach.
-volatile sig_atomic_t terminationSignal = 0;
+volatile sig_atomic_t terminationSignal = 0;  // the number of the signal to end
 volatile sig_atomic_t resizeSignal = 0;
+volatile sig_atomic_t continuedSignal = 0;
 volatile sig_atomic_t terminalTaken = 0;
 int wakePipe[2] = {-1, -1};
 struct termios savedModes;
@@ -75,8 +76,8 @@ void Wake() {
   }
 }
 
-void OnTermination(int) {
-  terminationSignal = 1;
+void OnTermination(int signal) {
+  terminationSignal = signal;
   Wake();
 }
 
@@ -85,12 +86,51 @@ void OnResize(int) {
   Wake();
 }
 
+// Sets the handler of a signal, with the given flags.
+void Handle(int signal, void (*handler)(int), int flags = 0) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Gives the terminal back as it was found, with async-signal-safe calls
+// only: mouse off, normal video, cursor shown, main screen, the modes saved.
+void GiveTerminalBackNow() {
+  WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
+  if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+}
+
+// Continued after a stop, by either signal: the terminal is taken again and
+// the screen drawn whole at the next poll.
+void OnContinue(int) {
+  continuedSignal = 1;
+  Wake();
+}
+
+// A stop asked for (Ctrl-Z, SIGTSTP): the terminal is given back, then the
+// process stops as the signal's default would stop it. It goes on here when
+// continued.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (terminalTaken) GiveTerminalBackNow();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  Handle(SIGTSTP, OnStop);
+  OnContinue(SIGCONT);
+  errno = savedErrno;
+}
+
 // A fatal signal: the terminal is put back with async-signal-safe calls, then
 // the signal takes its default course.
 void OnFatal(int signal) {
   if (terminalTaken) {
-    WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
-    if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    GiveTerminalBackNow();
     terminalTaken = 0;
   }
   ::signal(signal, SIG_DFL);
@@ -119,22 +159,16 @@ void InstallSignalHandlers() {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnTermination;
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
-  action.sa_handler = OnResize;
-  ::sigaction(SIGWINCH, &action, nullptr);
-  action.sa_handler = OnFatal;
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) ::sigaction(s, &action, nullptr);
-  struct sigaction ignore {};
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) Handle(s, OnTermination);
+  Handle(SIGWINCH, OnResize);
+  // Installed before ncurses starts, which then leaves the stop to us.
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) Handle(s, OnFatal, SA_RESETHAND);
+  Handle(SIGPIPE, SIG_IGN);
   // Writing past a file-size limit then fails with EFBIG, which the file
   // operations report, instead of killing the program with the terminal taken.
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  Handle(SIGXFSZ, SIG_IGN);
   std::atexit(RestoreAtExit);
   previousTerminate = std::set_terminate(RestoreOnTerminate);
 }
@@ -198,10 +232,35 @@ bool TerminalHasMouse() {
                              std::strncmp(term, "screen", 6) == 0);
 }
 
+// The terminal's description is known and can place the cursor anywhere.
+// ncurses draws on any terminal it knows, and one without cursor addressing
+// (such as "dumb") shows the screen as one unreadable line. The description
+// is read apart from ncurses' screen and freed again: a screen that fails to
+// start leaves memory behind that nothing can free.
+bool TerminalCanAddress(std::string& problem) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? term : "";
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    problem = "tamsel: the terminal type \"" + name + "\" is not known.";
+    return false;
+  }
+  char capability[] = "cup";
+  const char* cursorAddress = tigetstr(capability);
+  const bool addressable = cursorAddress != nullptr &&
+                           cursorAddress != reinterpret_cast<char*>(-1) && cursorAddress[0] != '\0';
+  del_curterm(cur_term);
+  if (!addressable) {
+    problem = "tamsel: the terminal type \"" + name +
+              "\" cannot place the cursor; a full-screen terminal such as xterm is needed.";
+  }
+  return addressable;
+}
+
 }  // namespace
 
-LinuxPlatform::LinuxPlatform()
-    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::filesystem::current_path()) {}
+LinuxPlatform::LinuxPlatform(std::filesystem::path folder)
+    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::move(folder)) {}
 
 LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder)
     : LinuxSystem(drives, std::move(folder)),
@@ -238,6 +297,7 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
               std::to_string(Rows) + " rows.";
     return false;
   }
+  if (!TerminalCanAddress(problem)) return false;
   ChooseUtf8Locale();
   savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;
   // Only this program reads the input; ncurses just draws.
@@ -267,6 +327,7 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
   mouseAvailable_ = TerminalHasMouse();
   if (::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0) speakerFd_ = STDOUT_FILENO;
 
+  Centre();
   erase();
   redrawAll_ = true;
   shownCursorVisible_ = -1;
@@ -290,6 +351,11 @@ void LinuxPlatform::CloseTerminal() {
   endwin();
   std::fflush(stdout);
   terminalTaken = 0;
+}
+
+void LinuxPlatform::Centre() {
+  originRow_ = std::max(0, (LINES - Rows) / 2);
+  originColumn_ = std::max(0, (COLS - Columns) / 2);
 }
 
 short LinuxPlatform::PairOf(int foreground, int background) {
@@ -319,7 +385,7 @@ void LinuxPlatform::DrawCell(int row, int column) {
   wchar_t text[2] = {static_cast<wchar_t>(look.invisible ? U' ' : Cp437ToUnicode(character)), 0};
   cchar_t cell;
   setcchar(&cell, text, attrs, pair, nullptr);
-  mvadd_wch(row, column, &cell);
+  mvadd_wch(originRow_ + row, originColumn_ + column, &cell);
 }
 
 void LinuxPlatform::Present() {
@@ -328,8 +394,8 @@ void LinuxPlatform::Present() {
     shownBlink_ = blink_;
     redrawAll_ = true;
   }
-  const int rows = std::min(LINES, Rows);
-  const int columns = std::min(COLS, Columns);
+  const int rows = std::min(LINES - originRow_, Rows);
+  const int columns = std::min(COLS - originColumn_, Columns);
   bool changed = false;
   if (redrawAll_ || std::memcmp(shown_.data(), video_.data(), video_.size()) != 0) {
     for (int row = 0; row < rows; ++row) {
@@ -356,7 +422,7 @@ void LinuxPlatform::Present() {
   }
   if (!changed) return;
   if (!hidden) {
-    move(cursorRow_, cursorColumn_);
+    move(originRow_ + cursorRow_, originColumn_ + cursorColumn_);
     shownCursorRow_ = cursorRow_;
     shownCursorColumn_ = cursorColumn_;
   }
@@ -366,11 +432,29 @@ void LinuxPlatform::Present() {
 // ---------------- Signals ----------------
 
 void LinuxPlatform::HandleSignals() {
+  if (continuedSignal) {
+    continuedSignal = 0;
+    if (open_) {
+      // Whatever the stop left (given back by us, or by the shell after a
+      // SIGSTOP that nobody could catch), ncurses gives it back once more
+      // and its next update takes the terminal again: the program's modes
+      // and the alternate screen. The mouse follows, and the resize below
+      // draws the whole screen at the size the terminal has now.
+      endwin();
+      refresh();
+      if (mouseAvailable_) {
+        std::fflush(stdout);
+        WriteAll(STDOUT_FILENO, MouseOn, sizeof MouseOn - 1);
+      }
+      resizeSignal = 1;
+    }
+  }
   if (resizeSignal) {
     resizeSignal = 0;
     int columns = 0, rows = 0;
     if (open_ && TerminalSize(STDOUT_FILENO, columns, rows)) {
       resizeterm(rows, columns);
+      Centre();
       erase();
       clearok(curscr, TRUE);
       redrawAll_ = true;
@@ -379,6 +463,7 @@ void LinuxPlatform::HandleSignals() {
     }
   }
   if (terminationSignal || inputClosed_) {
+    endingSignal_ = terminationSignal;
     terminationSignal = 0;
     inputClosed_ = false;
     if (terminate_ != nullptr) terminate_();
@@ -420,16 +505,18 @@ void LinuxPlatform::ApplyShift(uint16_t flags) {
   shiftFlags_ = static_cast<uint16_t>((shiftFlags_ & ~0x0Fu) | (flags & 0x0Fu));
 }
 
-void LinuxPlatform::Pump(bool waiting) {
+bool LinuxPlatform::Pump(MouseReports reports) {
+  bool moved = false;
   while (!events_.empty()) {
     const InputEvent& e = events_.front();
     if (e.kind == InputEvent::Kind::Key) {
-      if (mouseChangePending_) return;
+      if (mouseChangePending_) break;
       if (typeAhead_.size() < TypeAheadLimit) typeAhead_.emplace_back(e.key, e.flags);
       events_.pop_front();
+      moved = true;
       continue;
     }
-    if (!waiting || mouseChangePending_) return;
+    if (reports == MouseReports::Hold || mouseChangePending_) break;
     for (size_t b = 0; b < 3; ++b) {
       const auto bit = static_cast<uint16_t>(1u << b);
       const bool was = (mouseButtons_ & bit) != 0;
@@ -437,29 +524,30 @@ void LinuxPlatform::Pump(bool waiting) {
       if (was == now) continue;
       MouseButtonData& data = now ? presses_[b] : releases_[b];
       ++data.count;
-      data.x = PixelOfCell(e.column, minX_, maxX_);
-      data.y = PixelOfCell(e.row, minY_, maxY_);
+      data.x = PixelOfCell(e.column - originColumn_, minX_, maxX_);
+      data.y = PixelOfCell(e.row - originRow_, minY_, maxY_);
     }
     mouseButtons_ = e.buttons;
-    mouseX_ = PixelOfCell(e.column, minX_, maxX_);
-    mouseY_ = PixelOfCell(e.row, minY_, maxY_);
+    mouseX_ = PixelOfCell(e.column - originColumn_, minX_, maxX_);
+    mouseY_ = PixelOfCell(e.row - originRow_, minY_, maxY_);
     ApplyShift(e.flags);
-    mouseChangePending_ = mouseAvailable_;
+    mouseChangePending_ = mouseAvailable_ && reports == MouseReports::OnePerWait;
     events_.pop_front();
-    if (mouseChangePending_) return;
+    moved = true;
   }
+  return moved;
 }
 
 Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
   ReadInput(0);
-  Pump(false);
+  Pump(MouseReports::Hold);
   while (typeAhead_.empty()) {
     // A caller that wants a keystroke is not going to read the mouse first:
     // a mouse change still waiting to be read would hold every key behind it
     // and this loop would spin, so it counts as seen.
     if (mouseChangePending_) {
       mouseChangePending_ = false;
-      Pump(false);
+      Pump(MouseReports::Hold);
     } else {
       WaitForInput(50);
     }
@@ -470,7 +558,7 @@ Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
   // The plain read reports the enhanced keyboard's separate keys with
   // character 0, as the old BIOS function does.
   if (!enhanced && key.character == 0xE0 && key.scanCode != 0) key.character = 0;
-  Pump(false);
+  Pump(MouseReports::Hold);
   return key;
 }
 
@@ -480,13 +568,23 @@ bool LinuxPlatform::KeystrokeWaiting() {
   // that polls between its waits costs one system call a pass.
   if (NowMs() - lastPollMs_ >= 1) ReadInput(0);
   HandleSignals();
-  Pump(false);
+  // A wait for a key reads the mouse on every pass. A caller that looks for
+  // keys twice without reading the mouse in between (the copy loop between
+  // two chunks) never will: its mouse reports are passed over, so that no
+  // key waits behind them for ever.
+  if (keyChecksSinceMouseRead_ < 2) ++keyChecksSinceMouseRead_;
+  if (keyChecksSinceMouseRead_ > 1) {
+    mouseChangePending_ = false;
+    Pump(MouseReports::PassOver);
+  } else {
+    Pump(MouseReports::Hold);
+  }
   return !typeAhead_.empty();
 }
 
 void LinuxPlatform::FlushTypeAhead() {
   ReadInput(0);
-  Pump(false);
+  Pump(MouseReports::Hold);
   typeAhead_.clear();
   std::erase_if(events_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
   // A lone Esc not yet told from a sequence, or a sequence cut between two
@@ -497,10 +595,14 @@ void LinuxPlatform::FlushTypeAhead() {
 void LinuxPlatform::WaitForInput(uint16_t milliseconds) {
   Present();
   const uint64_t deadline = NowMs() + milliseconds;
+  // Every wait reads the terminal and ends only on what it brought or on
+  // time: a key or mouse change already there must not end it, or a caller
+  // waiting for something else (a button's release behind a key) would
+  // spin without ever reading what it waits for.
+  ReadInput(0);
   for (;;) {
     HandleSignals();
-    Pump(true);
-    if (InputReady()) return;
+    if (Pump(MouseReports::OnePerWait)) return;
     const uint64_t now = NowMs();
     if (now >= deadline) return;
     int timeout = static_cast<int>(deadline - now);
@@ -537,8 +639,9 @@ void LinuxPlatform::MouseHidePointer() { --pointerCounter_; }
 
 MouseState LinuxPlatform::MouseReadState() {
   // Mouse reports take effect in the waits; keystrokes received move on.
-  Pump(false);
+  Pump(MouseReports::Hold);
   mouseChangePending_ = false;
+  keyChecksSinceMouseRead_ = 0;
   return {mouseButtons_, mouseX_, mouseY_};
 }
 
@@ -642,6 +745,9 @@ void LinuxPlatform::Delay(uint16_t milliseconds) {
 }
 
 void LinuxPlatform::Exit(int code) {
+  // A run ended by a signal says so to whoever started it, as a shell
+  // reports a program that the signal killed: 128 and the signal's number.
+  if (endingSignal_ != 0) code = 128 + endingSignal_;
   CloseTerminal();
   FlushStandardOutput();
   std::fflush(nullptr);

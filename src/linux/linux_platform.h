@@ -21,9 +21,10 @@ class LinuxPlatform final : public LinuxSystem {
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
 
-  // Drives from the environment, files in the current directory, input from
-  // standard input. The terminal is not touched until OpenTerminal.
-  LinuxPlatform();
+  // Drives from the environment, files in `folder` (the current directory),
+  // input from standard input. The terminal is not touched until
+  // OpenTerminal.
+  explicit LinuxPlatform(std::filesystem::path folder);
   // Input from `inputFd`, drives and files as given; for tests, which feed
   // the input through a pipe and never open the terminal.
   LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder);
@@ -97,15 +98,27 @@ class LinuxPlatform final : public LinuxSystem {
   // Reads what the input holds, waiting up to `timeoutMs` (0: not at all)
   // for the first byte, and decodes it into events_.
   void ReadInput(int timeoutMs);
+  // How Pump treats the mouse reports among the decoded events.
+  enum class MouseReports {
+    Hold,        // not applied: the keys before the first one move on
+    OnePerWait,  // one change applied, then held until the program reads it
+    PassOver,    // all applied at once: the program is not reading the mouse
+  };
   // Moves decoded events on: keystrokes into the type-ahead buffer, mouse
-  // reports into the mouse state one per wait, so that each press is seen
-  // by the pass that follows the wait. A keystroke waits behind a mouse
-  // change that the program has not read yet.
-  void Pump(bool waiting);
-  bool InputReady() const { return !typeAhead_.empty() || mouseChangePending_; }
+  // reports into the mouse state as `reports` says, so that in a wait each
+  // press is seen by the pass that follows it. A keystroke waits behind a
+  // mouse change that the program has not read yet. True when anything
+  // moved on.
+  bool Pump(MouseReports reports);
   // Signals noted since the last poll: termination ends the program through
-  // the registered handler, a resize redraws.
+  // the registered handler, and its exit status becomes 128 + the signal's
+  // number; a continue after a stop takes the terminal again; a resize,
+  // and a continue, draw the whole screen.
   void HandleSignals();
+  // Places the 80 x 25 screen in the middle of a larger terminal (at the
+  // top-left corner of a smaller one). The program's cells, cursor and mouse
+  // cells stay counted from the screen's own corner.
+  void Centre();
   // Sends the cells and the cursor that changed since the last time.
   void Present();
   void DrawCell(int row, int column);
@@ -123,6 +136,8 @@ class LinuxPlatform final : public LinuxSystem {
   std::vector<uint8_t> work_;
   std::vector<uint8_t> shown_;  // the cells as the terminal shows them
   bool redrawAll_ = true;
+  int originRow_ = 0;  // the terminal cell of the screen's top-left corner
+  int originColumn_ = 0;
   bool shownBlink_ = true;
   std::vector<std::array<short, 2>> pairs_;  // colour pairs handed out, from pair 1
 
@@ -139,6 +154,8 @@ class LinuxPlatform final : public LinuxSystem {
   std::deque<InputEvent> events_;
   std::deque<std::pair<Keystroke, uint16_t>> typeAhead_;
   bool mouseChangePending_ = false;
+  // Looks for a keystroke since the program last read the mouse.
+  int keyChecksSinceMouseRead_ = 0;
   bool inputClosed_ = false;
   uint64_t lastPollMs_ = 0;  // when the input was last looked at
   uint16_t shiftFlags_ = 0;
@@ -157,6 +174,7 @@ class LinuxPlatform final : public LinuxSystem {
   uint64_t startMs_ = 0;       // monotonic clock at start
   uint64_t startOfDayMs_ = 0;  // local time of day at start
   TerminationHandler terminate_ = nullptr;
+  int endingSignal_ = 0;  // the signal that is ending the program, 0 when none
 };
 
 }  // namespace tamsel

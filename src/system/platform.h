@@ -265,6 +265,9 @@ class Platform {
   // Registers the program's way out for a request to end from outside. The
   // platform calls it at its next poll for input (key waiting, wait for
   // input, keystroke read); without one such a request ends with Exit(0).
+  // The platform may end such a run with a status of its own that tells of
+  // the request (on Linux 128 + the signal's number), whatever code the way
+  // out passes to Exit.
   virtual void SetTerminationHandler(TerminationHandler handler) = 0;
 };
 

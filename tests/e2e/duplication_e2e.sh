@@ -319,12 +319,25 @@ case_no_drive() {
   ! grep -qF "TAMSEL_DRIVE_$letter" "$WORK/stderr" || fail "refused although TAMSEL_DRIVE_$letter is set"
 }
 
+# Started in a folder that has been removed: no swap file can be made there.
+# A message on standard error and exit status 1, before any screen.
+case_removed_folder() {
+  local status
+  mkdir "$WORK/gone"
+  status=$(cd "$WORK/gone" && rmdir "$WORK/gone" &&
+    run_plain env TAMSEL_DRIVE_A="$WORK/none.img" "$BIN" A: 1)
+  [[ $status == 1 ]] || fail "exit status $status, expected 1"
+  grep -qF "folder" "$WORK/stderr" || fail "the message does not name the folder: $(cat "$WORK/stderr")"
+  ! grep -qF "terminate called" "$WORK/stderr" || fail "an exception left the program: $(cat "$WORK/stderr")"
+  [[ ! -s $WORK/stdout ]] || fail "something was written to standard output"
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"
   exit 2
 fi
 case $CASE in
-help_version | no_drive) ;;
+help_version | no_drive | removed_folder) ;;
 *) require_tools tmux mformat mcopy mkfs.fat ;;
 esac
 "case_$CASE"

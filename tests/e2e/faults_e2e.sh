@@ -80,18 +80,6 @@ program_pid() {
   fi
 }
 
-# Waits until the command succeeds.
-wait_until() {
-  local what=$1 until
-  shift
-  until=$(deadline)
-  while ! "$@"; do
-    ((SECONDS < until)) || fail "$what did not happen"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
-    sleep 0.05
-  done
-}
-
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 size_at_least() { (($(file_size "$1") >= $2)); }
 # The first `bytes` of two files are the same.
@@ -271,7 +259,7 @@ case_sigterm_reading() {
   pid=$(program_pid) || fail "the program's process was not found"
   ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "_Temp.%_%" || fail "the swap file is not open while reading"
   kill -TERM "$pid"
-  expect_exit 0
+  expect_exit 143  # 128 + SIGTERM: the caller learns that the run was ended
   expect_terminal_restored
   local size
   size=$(file_size "$SWAP")
@@ -280,9 +268,13 @@ case_sigterm_reading() {
   same_prefix "$SWAP" "$WORK/source.img" "$size" || fail "the swap file does not hold the source's chunks"
 }
 
-# A hang-up in the middle of writing a target: the target holds the chunks
-# written and the rest as it was; the swap file stays whole.
-case_sighup_writing() {
+# A signal to end in the middle of writing a target: the target holds the
+# chunks written and the rest as it was; the swap file stays whole; the exit
+# status is 128 + the signal's number, so that no caller takes the copy for
+# done.
+#   signal_writing <signal> <exit status>
+signal_writing() {
+  local signal=$1 status=$2
   need_strace
   make_image "$WORK/source.img" 2880 source
   make_image "$WORK/target.img" 2880 blank
@@ -295,8 +287,8 @@ case_sighup_writing() {
   wait_until "the third chunk of the target write" same_prefix "$WORK/target.img" "$WORK/source.img" $((3 * CHUNK))
   local pid
   pid=$(program_pid) || fail "the program's process was not found"
-  kill -HUP "$pid"
-  expect_exit 0
+  kill -"$signal" "$pid"
+  expect_exit "$status"
   expect_terminal_restored
   cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not whole"
   local chunks=$((SIZE_288 / CHUNK)) written
@@ -306,6 +298,10 @@ case_sighup_writing() {
          <(tail -c +$((written * CHUNK + 1)) "$WORK/blank.img") ||
     fail "the target changed beyond the $written chunks written"
 }
+
+case_sighup_writing() { signal_writing HUP 129; }
+case_sigterm_writing() { signal_writing TERM 143; }
+case_sigint_writing() { signal_writing INT 130; }
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"

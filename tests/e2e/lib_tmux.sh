@@ -97,6 +97,18 @@ wait_for() {
   done
 }
 
+# Waits until the command succeeds, while the program runs.
+wait_until() {
+  local what=$1 until
+  shift
+  until=$(deadline)
+  while ! "$@"; do
+    ((SECONDS < until)) || fail "$what did not happen"
+    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
+    sleep 0.05
+  done
+}
+
 wait_gone() {
   local text=$1 until
   until=$(deadline)

@@ -124,18 +124,57 @@ case_exit_keys() {
   expect_terminal_restored
 }
 
-case_mouse_quit() {
-  start 80 25
+# Clicks Quit on the source prompt of the program started, with the keys
+# given typed between the press and the release, and expects the end that
+# Quit brings. A key there must not keep the wait for the release from
+# reading the terminal, or the program spins and answers nothing.
+click_quit() {
   wait_for "$SOURCE_PROMPT"
   wait_for "Quit"
-  local quit row column
+  local quit cell
   quit=$(locate "Quit") || fail "no Quit button"
-  row=${quit% *}
-  column=$((${quit#* } + 1))
-  tm send-keys -t e -l $'\e[<0;'"$column;$row"'M'
-  tm send-keys -t e -l $'\e[<0;'"$column;$row"'m'
+  cell="$((${quit#* } + 1));${quit% *}"
+  tm send-keys -t e -l $'\e[<0;'"$cell"'M'
+  (($# == 0)) || tm send-keys -t e "$@"
+  tm send-keys -t e -l $'\e[<0;'"$cell"'m'
   expect_exit 0
   expect_terminal_restored
+}
+
+case_mouse_quit() {
+  start 80 25
+  click_quit
+}
+case_click_key_release() {
+  start 80 25
+  click_quit Tab
+}
+
+# The 80 x 25 screen is shown with its top-left corner at the terminal row
+# and column after the ones given, and nothing outside it.
+centred_at() {
+  local top=$1 left=$2 row=0 line
+  while IFS= read -r line; do
+    row=$((row + 1))
+    if ((row <= top || row > top + 25)); then
+      [[ $line =~ ^\ *$ ]] || return 1
+      continue
+    fi
+    [[ ${line:0:left} =~ ^\ *$ ]] && ((${#line} <= left + 80)) || return 1
+    ((row != top + 1)) || [[ $line == *"Copies requested: 1"* ]] || return 1
+  done < <(screen)
+  ((row >= top + 25))
+}
+
+# A larger terminal shows the screen in its middle, again after a resize,
+# and the mouse's cells follow it.
+case_centred() {
+  start 100 31
+  wait_for "$SOURCE_PROMPT"
+  wait_until "the screen in the middle of 100 x 31" centred_at 3 10
+  tm resize-window -t e -x 120 -y 36
+  wait_until "the screen in the middle of 120 x 36" centred_at 5 20
+  click_quit
 }
 
 case_move_box() {
@@ -212,21 +251,103 @@ case_terminate() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
   kill -TERM "$(cat "$WORK/pid")"
+  expect_exit 143
+  expect_terminal_restored
+}
+
+# Runs the program as a job-control shell runs a foreground job: in a
+# process group of its own that holds the terminal. Only then does a stop
+# signal stop it; a bare pane's process group has no parent outside it in
+# its session, and the system drops stop signals sent to such a group.
+start_as_job() {
+  command -v perl >/dev/null 2>&1 || skip "perl is not installed"
+  cat >"$WORK/foreground" <<'PERL'
+use POSIX;
+setpgid(0, 0) or die "setpgid: $!";
+$SIG{TTOU} = 'IGNORE';
+tcsetpgrp(0, getpgrp()) or die "tcsetpgrp: $!";
+$SIG{TTOU} = 'DEFAULT';
+exec @ARGV or die "exec: $!";
+PERL
+  start 80 25 perl "$WORK/foreground"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  PID=$(cat "$WORK/pid")
+  TTY=$(pane_flags '#{pane_tty}')
+  stty -F "$TTY" -g >"$WORK/modes.program"
+}
+
+# The program's process is stopped.
+stopped() { [[ $(sed 's/^.*) //' "/proc/$PID/stat" 2>/dev/null | cut -c1) == T ]]; }
+# The terminal's modes are those noted in the file.
+modes_are() { [[ $(stty -F "$TTY" -g) == "$(cat "$1")" ]]; }
+# The pane's flags read as given.
+flags_are() { [[ $(pane_flags "$1") == "$2" ]]; }
+
+# After a continue: the program's terminal modes, the alternate screen and
+# the mouse are back, the screen is drawn whole, and a key answers the prompt.
+expect_taken_again() {
+  wait_until "the program's terminal modes coming back" modes_are "$WORK/modes.program"
+  wait_until "the alternate screen and the mouse coming back" \
+    flags_are '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}' "1 1 1"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Copies requested: 1"
+  tm send-keys -t e q
   expect_exit 0
   expect_terminal_restored
 }
 
-case_too_small() {
-  start 70 20
+# SIGSTOP cannot be caught: the shell takes the terminal back for itself
+# while the job is stopped, and the continued program must take it again.
+case_stop_continue() {
+  start_as_job
+  kill -STOP "$PID"
+  wait_until "the stop" stopped
+  stty -F "$TTY" "$(cat "$WORK/modes.before")"  # as the shell does
+  kill -CONT "$PID"
+  expect_taken_again
+}
+
+# SIGTSTP (Ctrl-Z): the program leaves the full screen before it stops, so
+# that the shell gets its terminal as it was.
+case_suspend_continue() {
+  start_as_job
+  kill -TSTP "$PID"
+  wait_until "the stop" stopped
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "while stopped: alternate, cursor, mouse flags are $flags"
+  modes_are "$WORK/modes.before" || fail "while stopped: terminal modes not restored"
+  kill -CONT "$PID"
+  expect_taken_again
+}
+
+# A terminal the program cannot use is refused before anything is drawn:
+# a one-line message on standard error that holds the text given, exit
+# status 1, the terminal as it was.
+#   refused <columns> <rows> <text of the message> [VARIABLE=value]...
+refused() {
+  local columns=$1 rows=$2 text=$3
+  shift 3
+  start "$columns" "$rows" "$@"
   expect_exit 1
-  grep -q "80" "$WORK/stderr" && grep -q "25" "$WORK/stderr" ||
-    fail "the message does not name the size needed: $(cat "$WORK/stderr")"
+  grep -qF -- "$text" "$WORK/stderr" || fail "the message does not say \"$text\": $(cat "$WORK/stderr")"
+  # Nothing else: under LeakSanitizer, no report of memory left behind.
+  (($(wc -l <"$WORK/stderr") == 1)) || fail "more than the message on standard error: $(cat "$WORK/stderr")"
   local flags
   flags=$(pane_flags '#{alternate_on}')
   [[ $flags == 0 ]] || fail "the alternate screen was used"
   ! screen | grep -qF "Copies requested" || fail "something was drawn"
   cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes changed"
 }
+
+case_too_small() {
+  refused 70 20 "80"
+  grep -q "25" "$WORK/stderr" || fail "the message does not name the size needed: $(cat "$WORK/stderr")"
+}
+# A terminal without cursor addressing would show the screen as one line.
+case_dumb_terminal() { refused 80 25 '"dumb" cannot place the cursor' TERM=dumb; }
+case_unknown_terminal() { refused 80 25 '"tamsel-no-such-terminal" is not known' TERM=tamsel-no-such-terminal; }
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"

@@ -49,7 +49,7 @@ TEST(InformationTest, UsageNamesEverythingAUserSetsOrFinds) {
   for (const char* needed :
        {"DRIVE", "COPIES", "1 to 99", "SOUNDON=NO", "OVERWRITE=YES", "DOITAGAIN", "--version",
         "TAMSEL_DRIVE_A", "TAMSEL_DRIVE_B", "/dev/fd0", "/dev/fd1", "_Temp.%_%", "WQ.INI",
-        "Exit status", "NO_COLOR"}) {
+        "Exit status", "NO_COLOR", "SIGTERM 143"}) {
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
   }
   // Fits an 80-column terminal.

@@ -170,6 +170,36 @@ TEST_F(TerminalPlatform, WaitingReadOfAKeystrokeGoesPastAnUnreadMouseChange) {
   EXPECT_EQ(platform_->ReadKeystroke(true).character, 'x');
 }
 
+TEST_F(TerminalPlatform, WaitReadsTheTerminalWhileAKeyWaitsUnread) {
+  // A press, Tab, then the release while the program waits for the buttons
+  // to go up: the key already waiting must not end the wait before the
+  // terminal has been read, or the release is never seen.
+  StartMouse();
+  Send("\x1b[<0;33;14M\t");
+  platform_->WaitForInput(100);
+  ASSERT_EQ(platform_->MouseReadState().buttons, button::Left);
+  ASSERT_TRUE(platform_->KeystrokeWaiting());
+  Send("\x1b[<0;33;14m");
+  platform_->WaitForInput(100);
+  EXPECT_EQ(platform_->MouseReadState().buttons, 0);
+  EXPECT_EQ(platform_->ReadKeystroke(true).character, '\t');
+}
+
+TEST_F(TerminalPlatform, KeysComeThroughMouseReportsThatNobodyReads) {
+  // The copy loop looks for a key between two chunks and never reads the
+  // mouse: a click before the key must not hold the key back.
+  StartMouse();
+  Send("\x1b[<0;3;3M\x1b[<0;3;3mx");
+  bool waiting = false;
+  for (int check = 0; check < 3 && !waiting; ++check) waiting = platform_->KeystrokeWaiting();
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(platform_->ReadKeystroke(true).character, 'x');
+  // The click passed over still counts as a press and a release.
+  EXPECT_EQ(platform_->MousePressData(0).count, 1);
+  EXPECT_EQ(platform_->MouseReleaseData(0).count, 1);
+  EXPECT_EQ(platform_->MouseReadState().buttons, 0);
+}
+
 TEST_F(TerminalPlatform, MouseIsConfinedToItsLimitsAndCarriesModifiers) {
   StartMouse();
   platform_->MouseSetHorizontalLimits(79, 159);  // columns 11 to 20
@@ -243,6 +273,28 @@ TEST_F(TerminalPlatform, TerminationSignalEndsThroughTheHandlerAtTheNextPoll) {
   EXPECT_FALSE(platform_->KeystrokeWaiting());
   ASSERT_EQ(::raise(SIGHUP), 0);
   EXPECT_THROW(platform_->WaitForInput(10), Ended);
+}
+
+LinuxPlatform* exitingPlatform = nullptr;
+
+// The program's way out: its shutdown steps end with exit code 0.
+[[noreturn]] void ShutdownHandler() { exitingPlatform->Exit(0); }
+
+TEST_F(TerminalPlatform, RunEndedBySignalExitsWith128AndTheSignalNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  exitingPlatform = platform_.get();
+  platform_->SetTerminationHandler(ShutdownHandler);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          ::raise(signal);
+          platform_->KeystrokeWaiting();
+        },
+        ::testing::ExitedWithCode(128 + signal), "")
+        << "signal " << signal;
+  }
+  // Without a signal the way out keeps its code.
+  EXPECT_EXIT(platform_->Exit(0), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TerminalPlatform, TickCountFollowsTheTimeOfDay) {
