@@ -68,6 +68,13 @@ finish() {
   wait_for "tamsel: swap file $SWAP (kept for DOITAGAIN)."
 }
 
+# Answers the error box with a key and waits until it has gone: only then
+# may its reappearance count as another error.
+answer() {
+  keys "$1"
+  wait_gone "$ERROR_TITLE"
+}
+
 # Ends from a "Recommend (A)bort" box showing the given text.
 abort_from_box() {
   wait_for "$ERROR_TITLE"
@@ -116,11 +123,12 @@ case_link_dangling() { swap_was_link dangling; }
 
 # ---------------------------------------------------------------------------
 # _Temp.%_% is a file the program must not empty: the box says so when the
-# swap file would be made, Retry tries again and meets the same refusal, and
-# Abort ends with nothing written anywhere.
-#   swap_refused hard_link|drive_image
+# swap file would be made, and Abort ends with every file as it was.
+#   swap_refused hard_link|drive_image [mend]
+# With "mend" the second name goes away while the box shows and Retry makes
+# the swap file again: the copy goes on and the master keeps its bytes.
 swap_refused() {
-  local kind=$1 drive
+  local kind=$1 then=${2:-abort} drive
   make_pair
   case $kind in
     hard_link)
@@ -136,16 +144,26 @@ swap_refused() {
   wait_for "$SOURCE_PROMPT"
   keys Enter
   wait_for "$SWAP_REFUSED" "$TARGET_PROMPT"
-  keys r
-  wait_for "$SWAP_REFUSED" "$TARGET_PROMPT"
-  abort_from_box "$SWAP_REFUSED"
-  wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
+  wait_for "$ERROR_TITLE"
+  if [[ $then == mend ]]; then
+    rm "$SWAP"
+    answer r
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+    keys Enter
+    finish "1 copy written, 0 verified, 0 incomplete."
+    [[ $(stat -c %h "$MASTER") == 1 ]] || fail "the master still has a second name"
+    same_bytes "$TARGET" "$MASTER"
+  else
+    abort_from_box "$SWAP_REFUSED"
+    wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
+    same_bytes "$TARGET" "$WORK/blank.img"
+  fi
   same_bytes "$MASTER" "$WORK/master.before"
   same_bytes "$SWAP" "$MASTER"
-  same_bytes "$TARGET" "$WORK/blank.img"
 }
 
 case_hard_link_to_master() { swap_refused hard_link; }
+case_hard_link_removed_retry() { swap_refused hard_link mend; }
 case_swap_in_drive_list() { swap_refused drive_image; }
 
 # ---------------------------------------------------------------------------
@@ -173,6 +191,99 @@ case_doitagain_through_link() {
   same_bytes "$WORK/disk.img" "$WORK/disk.before"
   same_bytes "$WORK/t1.img" "$WORK/disk.img"
   same_bytes "$WORK/t2.img" "$WORK/disk.img"
+}
+
+# ---------------------------------------------------------------------------
+# One system call on one file goes wrong: the `when`-th call of the kind on
+# that file gets the injected result (error=EIO, or retval=N: success
+# reported and nothing done). The program then runs under strace.
+#   inject_once <file> <system call> <result> <when>
+inject_once() {
+  local file=$1 call=$2 result=$3 when=$4
+  need_strace
+  UNDER=$(under_strace "-P $(printf '%q' "$file") -e trace=$call -e inject=$call:$result:when=$when")
+}
+
+# The 12th chunk of the target's write fails (EIO). The box shows with the
+# chunks before written and the 12th not; $1 is the answer.
+#   retry: the same chunk is written again, the copy is whole and complete;
+#   ignore: the chunk is skipped, the rest written, the copy incomplete.
+target_write_fails() {
+  local answer=$1 failed=11 k
+  make_pair
+  inject_once "$TARGET" pwrite64 error=EIO $((failed + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  read_source
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  for ((k = 0; k < failed; k++)); do
+    same_chunk "$TARGET" "$MASTER" "$k" || fail "chunk $k was not written before the failure"
+  done
+  same_chunk "$TARGET" "$WORK/blank.img" "$failed" || fail "the failed chunk was written"
+  if [[ $answer == retry ]]; then
+    answer r
+    wait_for "$CHOICE" "$ERROR_TITLE" "$INCOMPLETE"
+    finish "1 copy written, 0 verified, 0 incomplete."
+    same_bytes "$TARGET" "$MASTER"
+  else
+    answer i
+    wait_for "INCOMPLETE: 120 sectors not written" "$ERROR_TITLE"
+    finish "1 copy written, 0 verified, 1 incomplete."
+    for ((k = 0; k < CHUNKS; k++)); do
+      if ((k == failed)); then
+        same_chunk "$TARGET" "$WORK/blank.img" "$k" || fail "the skipped chunk $k was written"
+      else
+        same_chunk "$TARGET" "$MASTER" "$k" || fail "chunk $k is not the master's"
+      fi
+    done
+  fi
+  same_bytes "$SWAP" "$MASTER"
+  same_bytes "$MASTER" "$WORK/master.before"
+}
+
+case_target_write_retry() { target_write_fails retry; }
+case_target_write_ignore() { target_write_fails ignore; }
+
+# The 7th chunk's write to the swap file fails while the source is read; no
+# target is asked for. Retry writes the same chunk again at its own place:
+# the swap file and then the target are the master, nothing shifted.
+case_swap_write_retry() {
+  local failed=6
+  make_pair
+  inject_once "$SWAP" write error=EIO $((failed + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  wait_for "$SOURCE_PROMPT"
+  keys Enter
+  wait_for "$ERROR_TITLE" "$TARGET_PROMPT"
+  [[ $(file_size "$SWAP") == $((failed * CHUNK)) ]] ||
+    fail "the swap file holds $(file_size "$SWAP") bytes when the error shows"
+  answer r
+  wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+  same_bytes "$SWAP" "$MASTER"
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$TARGET" "$MASTER"
+  same_bytes "$SWAP" "$MASTER"
+}
+
+# VERIFY=YES and a target write that the system reports done without doing
+# it (the 5th chunk): reading back finds the chunk's 120 sectors differ,
+# Retry writes the chunk again and verifies again, and the copy is verified.
+case_verify_catches_lost_write() {
+  local lost=4
+  make_pair
+  inject_once "$TARGET" pwrite64 retval=$CHUNK $((lost + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 VERIFY=YES SOUNDON=NO
+  read_source
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  wait_for "Verify failed at sector $((lost * 120)):"
+  wait_for "120 sectors differ or cannot be read back."
+  same_chunk "$TARGET" "$WORK/blank.img" "$lost" || fail "the lost chunk was written after all"
+  answer r
+  wait_for "Verified" "$ERROR_TITLE" "$INCOMPLETE"
+  finish "1 copy written, 1 verified, 0 incomplete."
+  same_bytes "$TARGET" "$MASTER"
 }
 
 if ! declare -F "case_$CASE" >/dev/null; then
