@@ -286,6 +286,80 @@ case_verify_catches_lost_write() {
   same_bytes "$TARGET" "$MASTER"
 }
 
+# ---------------------------------------------------------------------------
+# TAMSEL_LOG with two copies and VERIFY=YES.
+#   ok: the log, which already holds a line, keeps it and gets one JSON line
+#       per target: drive, type, the SHA-256 of the image, "verified";
+#   missing_dir: the log cannot be made; one warning box after the first
+#       target, none after the second, and both copies are made.
+duplication_log() {
+  local where=$1 log t
+  require_tools python3 sha256sum
+  make_image "$MASTER" 1440 source
+  make_image "$WORK/t1.img" 1440 blank
+  make_image "$WORK/t2.img" 1440 blank
+  if [[ $where == ok ]]; then
+    log=$WORK/log.jsonl
+    echo '{"earlier":"line"}' >"$log"
+  else
+    log=$WORK/missing/log.jsonl
+  fi
+  start_program "TAMSEL_DRIVE_A=$MASTER:$WORK/t1.img:$WORK/t2.img" "TAMSEL_LOG=$log" \
+                -- A: 2 VERIFY=YES SOUNDON=NO
+  read_source
+  for t in 1 2; do
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
+    keys Enter
+    wait_until "target $t written" cmp -s "$WORK/t$t.img" "$MASTER"
+    if [[ $where == missing_dir && $t == 1 ]]; then
+      wait_for "The duplication log cannot be written:"
+      wait_for " Warning "
+      keys Enter
+      wait_gone "The duplication log cannot be written:"
+    fi
+  done
+  wait_for "$CHOICE" "$ERROR_TITLE" " Warning "
+  keys c
+  expect_exit 0
+  expect_terminal_restored
+  wait_for "tamsel: 2 copies written, 2 verified, 0 incomplete."
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t2.img" "$MASTER"
+  if [[ $where == missing_dir ]]; then
+    [[ ! -e $WORK/missing ]] || fail "the log's folder was made"
+    return
+  fi
+  local digest problem
+  digest=$(sha256sum "$MASTER" | cut -d ' ' -f 1)
+  problem=$(python3 - "$log" "$digest" 2>&1 <<'PYTHON'
+import json, re, sys
+path, digest = sys.argv[1], sys.argv[2]
+lines = open(path, encoding="utf-8").read().split("\n")
+if lines[-1] != "":
+    sys.exit("the log does not end with a line end")
+lines = lines[:-1]
+if len(lines) != 3:
+    sys.exit(f"{len(lines)} lines in the log, expected 3")
+if json.loads(lines[0]) != {"earlier": "line"}:
+    sys.exit("the line the log held was changed")
+for n, line in enumerate(lines[1:], 1):
+    entry = json.loads(line)
+    expected = {"drive": "A:", "type": "1.44M", "sha256": digest, "result": "verified",
+                "sectors_not_written": 0, "unreadable_source_sectors": 0}
+    for key, value in expected.items():
+        if entry.get(key) != value:
+            sys.exit(f"line {n}: {key} is {entry.get(key)!r}, expected {value!r}")
+    if set(entry) != set(expected) | {"time"}:
+        sys.exit(f"line {n}: keys {sorted(entry)}")
+    if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", entry["time"]):
+        sys.exit(f"line {n}: time {entry['time']!r}")
+PYTHON
+  ) || fail "duplication log: $problem"
+}
+
+case_duplication_log() { duplication_log ok; }
+case_duplication_log_unwritable() { duplication_log missing_dir; }
+
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"
   exit 2
