@@ -124,11 +124,15 @@ case_link_dangling() { swap_was_link dangling; }
 # ---------------------------------------------------------------------------
 # _Temp.%_% is a file the program must not empty: the box says so when the
 # swap file would be made, and Abort ends with every file as it was.
-#   swap_refused hard_link|drive_image [mend]
+#   swap_refused hard_link|drive_image|doitagain_target [mend]
+# hard_link and drive_image meet it when the source's Ok makes the swap
+# file; doitagain_target when DOITAGAIN would write the swap file onto the
+# drive whose diskette is that same file.
 # With "mend" the second name goes away while the box shows and Retry makes
 # the swap file again: the copy goes on and the master keeps its bytes.
 swap_refused() {
-  local kind=$1 then=${2:-abort} drive
+  local kind=$1 then=${2:-abort} drive prompt=$SOURCE_PROMPT after=$TARGET_PROMPT
+  local parameters=(A: 1 SOUNDON=NO)
   make_pair
   case $kind in
     hard_link)
@@ -139,11 +143,18 @@ swap_refused() {
       cp "$MASTER" "$SWAP"
       drive="_Temp.%_%:$TARGET"
       ;;
+    doitagain_target)
+      cp "$MASTER" "$SWAP"
+      drive="_Temp.%_%"
+      parameters+=(DOITAGAIN OVERWRITE=YES)
+      prompt=$TARGET_PROMPT
+      after=$CHOICE
+      ;;
   esac
-  start_program "TAMSEL_DRIVE_A=$drive" -- A: 1 SOUNDON=NO
-  wait_for "$SOURCE_PROMPT"
+  start_program "TAMSEL_DRIVE_A=$drive" -- "${parameters[@]}"
+  wait_for "$prompt"
   keys Enter
-  wait_for "$SWAP_REFUSED" "$TARGET_PROMPT"
+  wait_for "$SWAP_REFUSED" "$after"
   wait_for "$ERROR_TITLE"
   if [[ $then == mend ]]; then
     rm "$SWAP"
@@ -165,6 +176,7 @@ swap_refused() {
 case_hard_link_to_master() { swap_refused hard_link; }
 case_hard_link_removed_retry() { swap_refused hard_link mend; }
 case_swap_in_drive_list() { swap_refused drive_image; }
+case_swap_as_doitagain_target() { swap_refused doitagain_target; }
 
 # ---------------------------------------------------------------------------
 # DOITAGAIN through a link: _Temp.%_% points to an image of the user's, and
