@@ -22,6 +22,7 @@ BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 DEADLINE_SECONDS=${TAMSEL_E2E_DEADLINE:-30}
 source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
 
 MOUNTED=""
 cleanup_case() { [[ -z $MOUNTED ]] || umount -l "$MOUNTED" 2>/dev/null; }
@@ -41,18 +42,6 @@ SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 TARGET_PROMPT="Insert a blank formated diskette"
 ERROR_TITLE="Recommend (A)bort"
 CHOICE="Make new source disk"
-
-# A formatted diskette image of the given size in KiB. A source gets random
-# bytes after its boot sector, so that every sector of a copy can be told
-# apart; a blank target keeps its empty file system.
-make_image() {
-  local path=$1 kib=$2 kind=$3
-  mkfs.fat -C "$path" "$kib" >/dev/null || fail "mkfs.fat could not make $path"
-  if [[ $kind == source ]]; then
-    head -c $((kib * 1024 - 512)) /dev/urandom |
-      dd of="$path" bs=512 seek=1 conv=notrunc status=none || fail "could not fill $path"
-  fi
-}
 
 # Starts the program in an 80 x 25 pane. $1: the drive variable's value;
 # $2: what runs before the program in the pane's shell (a limit), may be
@@ -80,7 +69,6 @@ program_pid() {
   fi
 }
 
-file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 size_at_least() { (($(file_size "$1") >= $2)); }
 # The first `bytes` of two files are the same.
 same_prefix() { cmp -s -n "$3" "$1" "$2"; }
@@ -106,16 +94,8 @@ chunks_equal_to() {
   echo "$k"
 }
 
-need_strace() {
-  command -v strace >/dev/null 2>&1 || skip "strace is not installed"
-  strace -qq -o /dev/null true 2>/dev/null || skip "strace may not trace here"
-}
-# strace holding every drive transfer of one kind. The leak checker of a
-# sanitized build cannot work under ptrace and would fail the exit status.
-slowed() {
-  echo "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-       "strace -qq -o /dev/null -e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"
-}
+# strace holding every drive transfer of one kind.
+slowed() { under_strace "-e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
 
 # ---------------------------------------------------------------------------
 # The swap file's file system fills up while the second source, a 2.88M one,

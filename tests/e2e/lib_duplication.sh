@@ -21,7 +21,9 @@ row() { screen | sed -n "$1p"; }
 
 # Starts the program in an 80 x 25 pane, in the work folder:
 #   start_program VAR=value... -- parameter...
-# The wrapper leaves the exit status in $WORK/status when the program ends.
+# The wrapper leaves the exit status in $WORK/status when the program ends
+# and notes the terminal modes before and after (expect_terminal_restored).
+# UNDER, when set, is what the program runs under (see injected, slowed).
 start_program() {
   local assignments=() parameters=() quoted=""
   while (($#)) && [[ $1 != -- ]]; do
@@ -35,8 +37,22 @@ start_program() {
   for word in env "${assignments[@]}" "$BIN" "${parameters[@]}"; do
     quoted+=" $(printf '%q' "$word")"
   done
-  local command="cd $(printf '%q' "$WORK") &&$quoted 2>stderr; echo \$? >status.tmp; mv status.tmp status; exec sleep 600"
+  local command="cd $(printf '%q' "$WORK") && stty -g >modes.before &&${UNDER:+ $UNDER}$quoted 2>stderr;"
+  command+=" echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
   open_pane 80 25 "$command"
+}
+
+# A formatted diskette image of the given size in KiB, made by mkfs.fat. A
+# source gets random bytes after its boot sector, so that every sector of a
+# copy can be told apart; a blank target keeps its empty file system.
+#   make_image <image> <kilobytes> source|blank
+make_image() {
+  local path=$1 kib=$2 kind=$3
+  mkfs.fat -C "$path" "$kib" >/dev/null || fail "mkfs.fat could not make $path"
+  if [[ $kind == source ]]; then
+    head -c $((kib * 1024 - 512)) /dev/urandom |
+      dd of="$path" bs=512 seek=1 conv=notrunc status=none || fail "could not fill $path"
+  fi
 }
 
 # Diskette images. A master holds a text file, a file of random bytes and
@@ -73,4 +89,17 @@ make_used() {
 
 same_bytes() {
   cmp -s "$1" "$2" || fail "$(basename "$1") differs from $(basename "$2"): $(cmp "$1" "$2" 2>&1 | head -1)"
+}
+
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# strace, for the cases that hold or fail the program's system calls.
+need_strace() {
+  command -v strace >/dev/null 2>&1 || skip "strace is not installed"
+  strace -qq -o /dev/null true 2>/dev/null || skip "strace may not trace here"
+}
+# The leak checker of a sanitized build cannot work under ptrace and would
+# fail the exit status.
+under_strace() {
+  echo "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o /dev/null $*"
 }

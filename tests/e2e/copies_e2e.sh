@@ -1,0 +1,380 @@
+#!/usr/bin/env bash
+# Copies that are right or say so, by the real program in a tmux pane: the
+# swap file _Temp.%_% never empties or writes another file reached through a
+# link or a second name, a failed step of the copy is repeated by Retry or
+# skipped by Ignore and the copy then called incomplete, VERIFY=YES reads a
+# target back, the summary printed at the end and the duplication log.
+#
+#   copies_e2e.sh <tamsel binary> <case>
+#
+# Faults come from strace: a system call of the drive (pwrite64 on a target
+# image) or of the swap file (write) fails once, or reports a write it did
+# not do. strace -P limits the tracing, and so the count of its `when`, to
+# the calls on the one file, whatever the terminal's output does meanwhile.
+# Every wait has a deadline and polls; nothing sleeps a fixed time.
+#
+# Exit status 0 passed, 1 failed, 77 skipped (a tool the case needs is
+# missing).
+set -u
+
+BIN=$(realpath "${1:?binary}")
+CASE=${2:?case}
+source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
+require_tools tmux mkfs.fat
+
+SOURCE_PROMPT="Insert SOURCE diskette in drive A"
+TARGET_PROMPT="in TARGET drive A"
+CHOICE="Exit to Main Menu"
+ERROR_TITLE="Recommend (A)bort"
+SWAP_REFUSED="Cannot use the swap file _Temp.%_%:"
+INCOMPLETE="INCOMPLETE:"
+SWAP="$WORK/_Temp.%_%"
+MASTER="$WORK/master.img"
+TARGET="$WORK/target.img"
+CHUNK=61440 # 120 sectors, the program's unit of transfer
+CHUNKS=24   # of a 1.44M diskette
+
+# Chunk `index` (from 0) of two files is the same.
+same_chunk() {
+  cmp -s <(tail -c +$(($3 * CHUNK + 1)) "$1" | head -c $CHUNK) \
+         <(tail -c +$(($3 * CHUNK + 1)) "$2" | head -c $CHUNK)
+}
+
+# A random 1.44M master, a blank target and a copy of that blank.
+make_pair() {
+  make_image "$MASTER" 1440 source
+  make_image "$TARGET" 1440 blank
+  cp "$TARGET" "$WORK/blank.img"
+  cp "$MASTER" "$WORK/master.before"
+}
+
+# The source prompt's Ok; the source is read when the target prompt shows.
+read_source() {
+  wait_for "$SOURCE_PROMPT"
+  keys Enter
+  wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+}
+
+# After the choice menu: Exit to Main Menu, the program ends well and prints
+# its summary ($1, e.g. "1 copy written, 0 verified, 0 incomplete.").
+finish() {
+  local summary=$1
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  keys c
+  expect_exit 0
+  expect_terminal_restored
+  wait_for "tamsel: $summary"
+  wait_for "tamsel: swap file $SWAP (kept for DOITAGAIN)."
+}
+
+# Answers the error box with a key and waits until it has gone: only then
+# may its reappearance count as another error.
+answer() {
+  keys "$1"
+  wait_gone "$ERROR_TITLE"
+}
+
+# Ends from a "Recommend (A)bort" box showing the given text.
+abort_from_box() {
+  wait_for "$ERROR_TITLE"
+  wait_for "$1"
+  keys a
+  expect_exit 0
+  expect_terminal_restored
+}
+
+# ---------------------------------------------------------------------------
+# _Temp.%_% is a symbolic link before the program starts; the copy replaces
+# the link by a regular file holding the source and leaves the file it
+# pointed to as it was (or, for a dangling link, not made at all).
+#   swap_was_link master|unrelated|dangling
+swap_was_link() {
+  local pointed=$1 link_target
+  make_pair
+  case $pointed in
+    master) link_target=$MASTER ;;
+    unrelated)
+      link_target=$WORK/notes.txt
+      echo "a file of the user's that the program must leave alone" >"$link_target"
+      cp "$link_target" "$WORK/notes.before"
+      ;;
+    dangling) link_target=$WORK/nowhere.img ;;
+  esac
+  ln -s "$link_target" "$SWAP" || fail "could not make the link"
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  read_source
+  [[ -f $SWAP && ! -L $SWAP ]] || fail "the swap file is not a regular file after the source was read"
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  [[ -f $SWAP && ! -L $SWAP ]] || fail "the swap file is not a regular file at the end"
+  same_bytes "$MASTER" "$WORK/master.before"
+  same_bytes "$SWAP" "$MASTER"
+  same_bytes "$TARGET" "$MASTER"
+  case $pointed in
+    unrelated) same_bytes "$link_target" "$WORK/notes.before" ;;
+    dangling) [[ ! -e $link_target ]] || fail "a file was made where the dangling link pointed" ;;
+  esac
+}
+
+case_link_to_master() { swap_was_link master; }
+case_link_to_unrelated() { swap_was_link unrelated; }
+case_link_dangling() { swap_was_link dangling; }
+
+# ---------------------------------------------------------------------------
+# _Temp.%_% is a file the program must not empty: the box says so when the
+# swap file would be made, and Abort ends with every file as it was.
+#   swap_refused hard_link|drive_image|doitagain_target [mend]
+# hard_link and drive_image meet it when the source's Ok makes the swap
+# file; doitagain_target when DOITAGAIN would write the swap file onto the
+# drive whose diskette is that same file.
+# With "mend" the second name goes away while the box shows and Retry makes
+# the swap file again: the copy goes on and the master keeps its bytes.
+swap_refused() {
+  local kind=$1 then=${2:-abort} drive prompt=$SOURCE_PROMPT after=$TARGET_PROMPT
+  local parameters=(A: 1 SOUNDON=NO)
+  make_pair
+  case $kind in
+    hard_link)
+      ln "$MASTER" "$SWAP" || fail "could not make the hard link"
+      drive="$MASTER:$TARGET"
+      ;;
+    drive_image)
+      cp "$MASTER" "$SWAP"
+      drive="_Temp.%_%:$TARGET"
+      ;;
+    doitagain_target)
+      cp "$MASTER" "$SWAP"
+      drive="_Temp.%_%"
+      parameters+=(DOITAGAIN OVERWRITE=YES)
+      prompt=$TARGET_PROMPT
+      after=$CHOICE
+      ;;
+  esac
+  start_program "TAMSEL_DRIVE_A=$drive" -- "${parameters[@]}"
+  wait_for "$prompt"
+  keys Enter
+  wait_for "$SWAP_REFUSED" "$after"
+  wait_for "$ERROR_TITLE"
+  if [[ $then == mend ]]; then
+    rm "$SWAP"
+    answer r
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+    keys Enter
+    finish "1 copy written, 0 verified, 0 incomplete."
+    [[ $(stat -c %h "$MASTER") == 1 ]] || fail "the master still has a second name"
+    same_bytes "$TARGET" "$MASTER"
+  else
+    abort_from_box "$SWAP_REFUSED"
+    wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
+    same_bytes "$TARGET" "$WORK/blank.img"
+  fi
+  same_bytes "$MASTER" "$WORK/master.before"
+  same_bytes "$SWAP" "$MASTER"
+}
+
+case_hard_link_to_master() { swap_refused hard_link; }
+case_hard_link_removed_retry() { swap_refused hard_link mend; }
+case_swap_in_drive_list() { swap_refused drive_image; }
+case_swap_as_doitagain_target() { swap_refused doitagain_target; }
+
+# ---------------------------------------------------------------------------
+# DOITAGAIN through a link: _Temp.%_% points to an image of the user's, and
+# both targets get that image; the image and the link stay as they were.
+case_doitagain_through_link() {
+  make_image "$WORK/disk.img" 1440 source
+  cp "$WORK/disk.img" "$WORK/disk.before"
+  make_image "$WORK/t1.img" 1440 blank
+  make_image "$WORK/t2.img" 1440 blank
+  ln -s disk.img "$SWAP" || fail "could not make the link"
+  start_program "TAMSEL_DRIVE_A=$WORK/t1.img:$WORK/t2.img" -- A: 2 DOITAGAIN SOUNDON=NO
+  local t
+  for t in 1 2; do
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE" "$SOURCE_PROMPT"
+    keys Enter
+    wait_until "target $t written" cmp -s "$WORK/t$t.img" "$WORK/disk.img"
+  done
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  keys c
+  expect_exit 0
+  expect_terminal_restored
+  wait_for "tamsel: 2 copies written, 0 verified, 0 incomplete."
+  [[ -L $SWAP && $(readlink "$SWAP") == disk.img ]] || fail "the link was changed"
+  same_bytes "$WORK/disk.img" "$WORK/disk.before"
+  same_bytes "$WORK/t1.img" "$WORK/disk.img"
+  same_bytes "$WORK/t2.img" "$WORK/disk.img"
+}
+
+# ---------------------------------------------------------------------------
+# One system call on one file goes wrong: the `when`-th call of the kind on
+# that file gets the injected result (error=EIO, or retval=N: success
+# reported and nothing done). The program then runs under strace.
+#   inject_once <file> <system call> <result> <when>
+inject_once() {
+  local file=$1 call=$2 result=$3 when=$4
+  need_strace
+  UNDER=$(under_strace "-P $(printf '%q' "$file") -e trace=$call -e inject=$call:$result:when=$when")
+}
+
+# The 12th chunk of the target's write fails (EIO). The box shows with the
+# chunks before written and the 12th not; $1 is the answer.
+#   retry: the same chunk is written again, the copy is whole and complete;
+#   ignore: the chunk is skipped, the rest written, the copy incomplete.
+target_write_fails() {
+  local answer=$1 failed=11 k
+  make_pair
+  inject_once "$TARGET" pwrite64 error=EIO $((failed + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  read_source
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  for ((k = 0; k < failed; k++)); do
+    same_chunk "$TARGET" "$MASTER" "$k" || fail "chunk $k was not written before the failure"
+  done
+  same_chunk "$TARGET" "$WORK/blank.img" "$failed" || fail "the failed chunk was written"
+  if [[ $answer == retry ]]; then
+    answer r
+    wait_for "$CHOICE" "$ERROR_TITLE" "$INCOMPLETE"
+    finish "1 copy written, 0 verified, 0 incomplete."
+    same_bytes "$TARGET" "$MASTER"
+  else
+    answer i
+    wait_for "INCOMPLETE: 120 sectors not written" "$ERROR_TITLE"
+    finish "1 copy written, 0 verified, 1 incomplete."
+    for ((k = 0; k < CHUNKS; k++)); do
+      if ((k == failed)); then
+        same_chunk "$TARGET" "$WORK/blank.img" "$k" || fail "the skipped chunk $k was written"
+      else
+        same_chunk "$TARGET" "$MASTER" "$k" || fail "chunk $k is not the master's"
+      fi
+    done
+  fi
+  same_bytes "$SWAP" "$MASTER"
+  same_bytes "$MASTER" "$WORK/master.before"
+}
+
+case_target_write_retry() { target_write_fails retry; }
+case_target_write_ignore() { target_write_fails ignore; }
+
+# The 7th chunk's write to the swap file fails while the source is read; no
+# target is asked for. Retry writes the same chunk again at its own place:
+# the swap file and then the target are the master, nothing shifted.
+case_swap_write_retry() {
+  local failed=6
+  make_pair
+  inject_once "$SWAP" write error=EIO $((failed + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  wait_for "$SOURCE_PROMPT"
+  keys Enter
+  wait_for "$ERROR_TITLE" "$TARGET_PROMPT"
+  [[ $(file_size "$SWAP") == $((failed * CHUNK)) ]] ||
+    fail "the swap file holds $(file_size "$SWAP") bytes when the error shows"
+  answer r
+  wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+  same_bytes "$SWAP" "$MASTER"
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$TARGET" "$MASTER"
+  same_bytes "$SWAP" "$MASTER"
+}
+
+# VERIFY=YES and a target write that the system reports done without doing
+# it (the 5th chunk): reading back finds the chunk's 120 sectors differ,
+# Retry writes the chunk again and verifies again, and the copy is verified.
+case_verify_catches_lost_write() {
+  local lost=4
+  make_pair
+  inject_once "$TARGET" pwrite64 retval=$CHUNK $((lost + 1))
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 VERIFY=YES SOUNDON=NO
+  read_source
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  wait_for "Verify failed at sector $((lost * 120)):"
+  wait_for "120 sectors differ or cannot be read back."
+  same_chunk "$TARGET" "$WORK/blank.img" "$lost" || fail "the lost chunk was written after all"
+  answer r
+  wait_for "Verified" "$ERROR_TITLE" "$INCOMPLETE"
+  finish "1 copy written, 1 verified, 0 incomplete."
+  same_bytes "$TARGET" "$MASTER"
+}
+
+# ---------------------------------------------------------------------------
+# TAMSEL_LOG with two copies and VERIFY=YES.
+#   ok: the log, which already holds a line, keeps it and gets one JSON line
+#       per target: drive, type, the SHA-256 of the image, "verified";
+#   missing_dir: the log cannot be made; one warning box after the first
+#       target, none after the second, and both copies are made.
+duplication_log() {
+  local where=$1 log t
+  require_tools python3 sha256sum
+  make_image "$MASTER" 1440 source
+  make_image "$WORK/t1.img" 1440 blank
+  make_image "$WORK/t2.img" 1440 blank
+  if [[ $where == ok ]]; then
+    log=$WORK/log.jsonl
+    echo '{"earlier":"line"}' >"$log"
+  else
+    log=$WORK/missing/log.jsonl
+  fi
+  start_program "TAMSEL_DRIVE_A=$MASTER:$WORK/t1.img:$WORK/t2.img" "TAMSEL_LOG=$log" \
+                -- A: 2 VERIFY=YES SOUNDON=NO
+  read_source
+  for t in 1 2; do
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
+    keys Enter
+    wait_until "target $t written" cmp -s "$WORK/t$t.img" "$MASTER"
+    if [[ $where == missing_dir && $t == 1 ]]; then
+      wait_for "The duplication log cannot be written:"
+      wait_for " Warning "
+      keys Enter
+      wait_gone "The duplication log cannot be written:"
+    fi
+  done
+  wait_for "$CHOICE" "$ERROR_TITLE" " Warning "
+  keys c
+  expect_exit 0
+  expect_terminal_restored
+  wait_for "tamsel: 2 copies written, 2 verified, 0 incomplete."
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t2.img" "$MASTER"
+  if [[ $where == missing_dir ]]; then
+    [[ ! -e $WORK/missing ]] || fail "the log's folder was made"
+    return
+  fi
+  local digest problem
+  digest=$(sha256sum "$MASTER" | cut -d ' ' -f 1)
+  problem=$(python3 - "$log" "$digest" 2>&1 <<'PYTHON'
+import json, re, sys
+path, digest = sys.argv[1], sys.argv[2]
+lines = open(path, encoding="utf-8").read().split("\n")
+if lines[-1] != "":
+    sys.exit("the log does not end with a line end")
+lines = lines[:-1]
+if len(lines) != 3:
+    sys.exit(f"{len(lines)} lines in the log, expected 3")
+if json.loads(lines[0]) != {"earlier": "line"}:
+    sys.exit("the line the log held was changed")
+for n, line in enumerate(lines[1:], 1):
+    entry = json.loads(line)
+    expected = {"drive": "A:", "type": "1.44M", "sha256": digest, "result": "verified",
+                "sectors_not_written": 0, "unreadable_source_sectors": 0}
+    for key, value in expected.items():
+        if entry.get(key) != value:
+            sys.exit(f"line {n}: {key} is {entry.get(key)!r}, expected {value!r}")
+    if set(entry) != set(expected) | {"time"}:
+        sys.exit(f"line {n}: keys {sorted(entry)}")
+    if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", entry["time"]):
+        sys.exit(f"line {n}: time {entry['time']!r}")
+PYTHON
+  ) || fail "duplication log: $problem"
+}
+
+case_duplication_log() { duplication_log ok; }
+case_duplication_log_unwritable() { duplication_log missing_dir; }
+
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "unknown case $CASE"
+  exit 2
+fi
+"case_$CASE"
+echo "PASS ($CASE)"
