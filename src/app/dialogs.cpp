@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 
+#include <iterator>
 #include <string>
 
 #include "app/copy_engine.h"
@@ -130,11 +131,32 @@ void CopiesLoop() {
   ChoiceMenu();
 }
 
+namespace {
+
+constexpr const char* SpinnerFrames[] = {"|", "/", "-", "\\"};
+constexpr int32_t SpinnerFrameCentiseconds = 3;  // 30 ms
+constexpr int32_t CentisecondsPerDay = 24 * 60 * 60 * 100;
+size_t SpinnerFrame = 0;
+int32_t SpinnerShownAt = -1;
+
+int32_t CentisecondsOfDay() {
+  const DosTime t = Sys().GetTime();
+  return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+}
+
+}  // namespace
+
 void Spinner() {
-  for (const char* c : {"|", "/", "-", "\\"}) {
-    WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), c);
-    Sys().Delay(30);
-  }
+  // Called on every pass of the wait for a key: the next frame shows once
+  // its time has come, and the wait itself sleeps until input or the next
+  // pass, so a key is answered at once instead of after a round of frames.
+  const int32_t now = CentisecondsOfDay();
+  int32_t since = now - SpinnerShownAt;
+  if (since < 0) since += CentisecondsPerDay;  // past midnight
+  if (SpinnerShownAt >= 0 && since < SpinnerFrameCentiseconds) return;
+  WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), SpinnerFrames[SpinnerFrame]);
+  SpinnerFrame = (SpinnerFrame + 1) % std::size(SpinnerFrames);
+  SpinnerShownAt = now;
 }
 
 void ChoiceMenu() {

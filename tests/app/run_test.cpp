@@ -361,29 +361,43 @@ TEST_F(DuplicationTest, TheChoiceMenuTakesTheSettingsColoursOnlyOnAColourDisplay
   }
 }
 
+// The spinner turns at the statistics' asterisk, a frame every 30 ms or so,
+// while the menu waits; a key is answered at once, not after a round of
+// frames.
 TEST_F(DuplicationTest, TheSpinnerTurnsWhereTheStatisticsLeftTheirAsterisk) {
   InsertThen(SourcePrompt, FormattedDisk(Floppy144, 1), "o");
   InsertThen(TargetPrompt, FormattedDisk(Floppy144, 2), "o");
   std::string seen;
-  uint64_t before = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    When(ChoiceTitle, [&] {
+      seen += static_cast<char>(sys.CharAt(25, 23));
+      EXPECT_EQ(sys.AttrAt(25, 23), 0x1F);
+      sys.Pause(30);
+    });
+  }
+  uint64_t typed = 0;
   When(ChoiceTitle, [&] {
-    seen += static_cast<char>(sys.CharAt(25, 23));
-    EXPECT_EQ(sys.AttrAt(25, 23), 0x1F);
-    before = sys.Milliseconds();
-    sys.Pause(1);  // one more pass of the wait
-  });
-  When(ChoiceTitle, [&] {
-    seen += static_cast<char>(sys.CharAt(25, 23));
-    // Four characters with 30 milliseconds after each on every pass.
-    EXPECT_GE(sys.Milliseconds() - before, 120u);
+    typed = sys.Milliseconds();
     sys.Type("A");
   });
   When(TargetPrompt, [&] {
+    EXPECT_LT(sys.Milliseconds() - typed, 30u) << "the key waited behind the spinner";
     seen += static_cast<char>(sys.CharAt(25, 23));
     sys.Type("q");
   });
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(seen, "\\\\*");
+  // Each wait of 30 ms (and the pass that ends it) moves the spinner on by
+  // a frame or two, in order; the asterisk is back for the next copy.
+  const std::string frames = "|/-\\";
+  ASSERT_EQ(seen.size(), 6u) << seen;
+  for (size_t i = 1; i < 5; ++i) {
+    const size_t before = frames.find(seen[i - 1]), now = frames.find(seen[i]);
+    ASSERT_NE(before, std::string::npos) << seen;
+    ASSERT_NE(now, std::string::npos) << seen;
+    const size_t step = (now + 4 - before) % 4;
+    EXPECT_TRUE(step == 1 || step == 2) << seen;
+  }
+  EXPECT_EQ(seen[5], '*');
 }
 
 }  // namespace
