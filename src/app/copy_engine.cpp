@@ -160,7 +160,8 @@ std::string VerifyMessage(uint16_t firstBad, uint16_t bad) {
 // Reads the target back chunk by chunk and compares it with the swap file.
 // A chunk that differs can be written again and compared again (Retry), or
 // left as it is (Ignore), which counts its bad sectors as not written.
-void VerifyTarget() {
+// True when every sector compared equal.
+bool VerifyTarget() {
   ShowWritingTitle(VerifyingTitleOf(MediaType));
   CurrentSector = 0;
   uint32_t bad = 0;
@@ -191,7 +192,7 @@ void VerifyTarget() {
   ShowProgress(WritingBarRow);
   ShowWritingTitle(WritingTitleOf(MediaType));
   SectorsNotWritten += bad;
-  TargetVerified = SectorsNotWritten == 0;
+  return bad == 0;
 }
 
 void ReadSourceDisk() {
@@ -213,16 +214,16 @@ void ReadSourceDisk() {
     NextChunk();
   }
   ShowProgress(ReadingBarRow);
+  // The pass is over: the drive lets go of the source.
+  Sys().DiskReset(DriveIndex());
   CloseSwapFile();
 }
 
-void WriteTargetDisk() {
-  // The swap file is only read here, so it may be a link to an image made
-  // elsewhere.
-  OpenSwapFile(false);
+// Every chunk of the target, from the swap file; a chunk given up counts as
+// not written.
+void WriteWholeTarget() {
+  CurrentSector = 0;
   SectorsNotWritten = 0;
-  TargetVerified = false;
-  WriteStart = SecondsOfDay();
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
     ShowProgress(WritingBarRow);
@@ -232,8 +233,38 @@ void WriteTargetDisk() {
     NextChunk();
   }
   ShowProgress(WritingBarRow);
+}
+
+// One flush makes the whole target durable and ends the pass over it. A
+// flush that fails leaves none of the write certain: Retry writes the whole
+// target again and flushes again, Ignore counts every sector as not written.
+// True when the first flush went through.
+bool MakeTargetDurable() {
+  bool first = true;
+  while (true) {
+    ErrorCode = static_cast<int16_t>(Sys().DiskReset(DriveIndex()));
+    if (ErrorCode == 0) return first;
+    first = false;
+    if (!ShowCopyError()) {
+      SectorsNotWritten = TotalSectors;
+      return false;
+    }
+    WriteWholeTarget();
+  }
+}
+
+void WriteTargetDisk() {
+  // The swap file is only read here, so it may be a link to an image made
+  // elsewhere.
+  OpenSwapFile(false);
+  WriteStart = SecondsOfDay();
+  WriteWholeTarget();
+  MakeTargetDurable();
   // A copy with sectors missing is incomplete whatever it reads back as.
-  if (VerifyAfterWrite && SectorsNotWritten == 0) VerifyTarget();
+  // Chunks written again while verifying are flushed too; a target written
+  // again after a failed flush has not been read back.
+  TargetVerified = VerifyAfterWrite && SectorsNotWritten == 0 && VerifyTarget() &&
+                   MakeTargetDurable() && SectorsNotWritten == 0;
   WriteEnd = SecondsOfDay();
   CloseSwapFile();
   ++CopiesWritten;

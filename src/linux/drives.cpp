@@ -33,20 +33,6 @@ AlignedBuffer Aligned(size_t bytes) {
   return AlignedBuffer(static_cast<uint8_t*>(p));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Errors met while opening the drive: a diskette that may not be written
 // (write-protected, a read-only device, or one the system has mounted and
 // holds busy) is write-protected for the user, who must abort; anything else
@@ -112,6 +98,8 @@ struct Medium {
   bool blockDevice = false;
   bool readOnly = false;  // an image file without any write permission
   uint64_t bytes = 0;     // size of an image file
+  uint64_t device = 0;    // the file the path names now
+  uint64_t inode = 0;
 };
 
 Medium Look(const std::string& path) {
@@ -127,6 +115,8 @@ Medium Look(const std::string& path) {
     return m;
   }
   m.bytes = static_cast<uint64_t>(st.st_size);
+  m.device = static_cast<uint64_t>(st.st_dev);
+  m.inode = static_cast<uint64_t>(st.st_ino);
   // A user who made an image read-only means it as a write-protected
   // diskette, even where the system would let the program write it.
   m.readOnly = !m.blockDevice && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -146,7 +136,57 @@ DriveBacking::DriveBacking(std::string_view paths) {
   if (paths_.size() == 1) current_ = paths_.front();
 }
 
+DriveBacking::~DriveBacking() { Close(); }
+
+void DriveBacking::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  fdWritable_ = false;
+  written_ = false;
+}
+
+uint16_t DriveBacking::Open(bool forWriting) {
+  const Medium m = Look(current_);
+  if (m.error != 0) {
+    // The diskette is gone: nothing more reaches what was open.
+    Close();
+    return m.error;
+  }
+  if (forWriting && m.readOnly) return dos::DiskWriteProtected;
+  const bool same = fd_ >= 0 && fdDevice_ == m.device && fdInode_ == m.inode;
+  if (same && (fdWritable_ || !forWriting)) return 0;
+  if (same && written_) ::fdatasync(fd_);  // nothing written is dropped unflushed
+  Close();
+  // A block device is read and written past the system's cache, and opened
+  // exclusively for writing, so that a diskette the system has mounted is
+  // never written behind its back. An image goes through the cache and is
+  // made durable by the flush at the end of the pass.
+  const int access = forWriting ? O_RDWR | (m.blockDevice ? O_EXCL : 0) : O_RDONLY;
+  int opened = ::open(current_.c_str(), access | O_CLOEXEC | (m.blockDevice ? O_DIRECT : 0));
+  if (opened < 0 && m.blockDevice && errno == EINVAL) {
+    // No direct transfers on this device: through the cache, emptied first.
+    opened = ::open(current_.c_str(), access | O_CLOEXEC);
+    if (opened >= 0) ::posix_fadvise(opened, 0, 0, POSIX_FADV_DONTNEED);
+  }
+  if (opened < 0) return OpenError(errno, forWriting);
+  fd_ = opened;
+  fdWritable_ = forWriting;
+  fdDevice_ = m.device;
+  fdInode_ = m.inode;
+  fdBlockDevice_ = m.blockDevice;
+  fdBytes_ = m.bytes;
+  return 0;
+}
+
+uint16_t DriveBacking::Reset() {
+  uint16_t result = 0;
+  if (fd_ >= 0 && written_ && ::fdatasync(fd_) != 0) result = TransferError(errno);
+  Close();
+  return result;
+}
+
 void DriveBacking::NewDiskette() {
+  Reset();
   if (paths_.size() == 1) {
     // The same path again: a block device holds the new diskette; drop what
     // the system still has cached of the old one.
@@ -161,23 +201,13 @@ void DriveBacking::NewDiskette() {
   if (next_ < paths_.size()) ++next_;
 }
 
-uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) const {
-  Medium m = Look(current_);
-  if (m.error != 0) return m.error;
+uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) {
+  if (uint16_t error = Open(false); error != 0) return error;
   if (count == 0) return 0;
-  int flags = O_RDONLY | O_CLOEXEC | (m.blockDevice ? O_DIRECT : 0);
-  int opened = ::open(current_.c_str(), flags);
-  if (opened < 0 && m.blockDevice && errno == EINVAL) {
-    // No direct transfers on this device: read through the cache, emptied first.
-    opened = ::open(current_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened >= 0) ::posix_fadvise(opened, 0, 0, POSIX_FADV_DONTNEED);
-  }
-  if (opened < 0) return OpenError(errno, false);
-  Fd fd(opened);
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
 
-  uint16_t result = ReadRange(fd.get(), first, count, buffer, bounce.get());
+  uint16_t result = ReadRange(fd_, first, count, buffer, bounce.get());
   if (result == 0 || count == 1) {
     if (result != 0) std::memset(buffer, 0, SectorBytes);
     return result;
@@ -186,7 +216,7 @@ uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) con
   uint16_t firstError = 0;
   for (uint16_t i = 0; i < count; ++i) {
     uint8_t* sector = buffer + size_t{i} * SectorBytes;
-    uint16_t error = ReadRange(fd.get(), first + i, 1, sector, bounce.get());
+    uint16_t error = ReadRange(fd_, first + i, 1, sector, bounce.get());
     if (error == 0) continue;
     std::memset(sector, 0, SectorBytes);
     if (firstError == 0) firstError = error;
@@ -194,36 +224,17 @@ uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) con
   return firstError;
 }
 
-uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buffer) const {
-  Medium m = Look(current_);
-  if (m.error != 0) return m.error;
-  if (m.readOnly) return dos::DiskWriteProtected;
-  if (!m.blockDevice && (uint64_t{first} + count) * SectorBytes > m.bytes) {
+uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buffer) {
+  if (uint16_t error = Open(true); error != 0) return error;
+  if (!fdBlockDevice_ && (uint64_t{first} + count) * SectorBytes > fdBytes_) {
     // An image never grows: sectors beyond its end do not exist.
     return dos::DiskSectorNotFound;
   }
-  // A block device is opened exclusively, so that a diskette the system has
-  // mounted is never written behind its back; every write reaches the medium
-  // before it returns.
-  int flags = O_WRONLY | O_CLOEXEC | O_DSYNC | (m.blockDevice ? O_EXCL | O_DIRECT : 0);
-  Fd fd(::open(current_.c_str(), flags));
-  if (fd.get() < 0 && m.blockDevice && errno == EINVAL) {
-    flags &= ~O_DIRECT;
-    Fd plain(::open(current_.c_str(), flags));
-    if (plain.get() < 0) return OpenError(errno, true);
-    AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
-    if (!bounce) return dos::DiskBadSectors;
-    uint16_t result = WriteRange(plain.get(), first, count, buffer, bounce.get());
-    if (result == 0 && ::fsync(plain.get()) != 0) result = TransferError(errno);
-    return result;
-  }
-  if (fd.get() < 0) return OpenError(errno, true);
   if (count == 0) return 0;
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
-  uint16_t result = WriteRange(fd.get(), first, count, buffer, bounce.get());
-  if (result == 0 && m.blockDevice && ::fsync(fd.get()) != 0) result = TransferError(errno);
-  return result;
+  written_ = true;
+  return WriteRange(fd_, first, count, buffer, bounce.get());
 }
 
 }  // namespace tamsel

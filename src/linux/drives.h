@@ -17,26 +17,47 @@ class DriveBacking {
   // ":": the drive starts empty and each new diskette takes the next path,
   // until after the last one the drive is empty again.
   explicit DriveBacking(std::string_view paths);
+  ~DriveBacking();
+  DriveBacking(const DriveBacking&) = delete;
+  DriveBacking& operator=(const DriveBacking&) = delete;
 
   // Absolute sector transfers of `count` 512-byte sectors from `first`:
   // 0, or the BIOS status in the high byte and the DOS critical-error code
   // in the low byte. A failed multi-sector read is read again sector by
   // sector, so the buffer holds every readable sector and zeros where one
-  // failed.
-  uint16_t Read(uint16_t count, uint32_t first, uint8_t* buffer) const;
-  uint16_t Write(uint16_t count, uint32_t first, const uint8_t* buffer) const;
+  // failed. The diskette stays open from one transfer to the next, until
+  // Reset or a new diskette; a path that no longer holds the file that was
+  // opened is opened again (or is an empty drive).
+  uint16_t Read(uint16_t count, uint32_t first, uint8_t* buffer);
+  uint16_t Write(uint16_t count, uint32_t first, const uint8_t* buffer);
+
+  // The end of a pass over the diskette: what was written reaches the medium
+  // (one flush for the whole pass) and the drive lets go of the diskette.
+  // 0, or the error of the flush in the terms of Write.
+  uint16_t Reset();
 
   // The user confirmed that a new diskette is in the drive.
   void NewDiskette();
 
   // The path the drive holds now; empty when no diskette is in it.
   const std::string& Current() const { return current_; }
-  bool Stacked() const { return paths_.size() > 1; }
 
  private:
+  // Opens the current path for reading, or for writing (which also reads),
+  // unless the file open now is that one and open for it; 0 or the error.
+  uint16_t Open(bool forWriting);
+  void Close();
+
   std::vector<std::string> paths_;
   size_t next_ = 0;
   std::string current_;
+  int fd_ = -1;
+  bool fdWritable_ = false;
+  bool written_ = false;    // written since the last flush
+  uint64_t fdDevice_ = 0;   // what the open descriptor is, to tell whether
+  uint64_t fdInode_ = 0;    // the path still names it
+  bool fdBlockDevice_ = false;
+  uint64_t fdBytes_ = 0;    // the size of an image when it was looked at
 };
 
 }  // namespace tamsel

@@ -114,6 +114,11 @@ uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t 
   return backing->Write(count, first, buffer);
 }
 
+uint16_t LinuxSystem::DiskReset(uint8_t drive) {
+  DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
+  return backing == nullptr ? 0x0101 : backing->Reset();
+}
+
 std::optional<std::array<uint8_t, SectorBytes>> LinuxSystem::BootSector(uint8_t drive) {
   DriveBacking* backing = Backing(drive);
   if (backing == nullptr) return std::nullopt;

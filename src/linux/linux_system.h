@@ -50,6 +50,7 @@ class LinuxSystem : public Platform {
                             uint8_t* buffer) override;
   uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                              const uint8_t* buffer) override;
+  uint16_t DiskReset(uint8_t drive) override;
   int32_t DiskSize(uint8_t drive) override;
   uint8_t DriveParameterBlock(uint8_t drive) override;
   void NewDisketteConfirmed(uint8_t drive) override;

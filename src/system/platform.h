@@ -151,6 +151,11 @@ class Platform {
   // INT 26h: the same, buffer as source.
   virtual uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                      const uint8_t* buffer) = 0;
+  // Disk reset (DOS 0Dh, INT 13h function 00h), at the end of a pass over a
+  // diskette: what was written to the drive (0 = A) reaches the medium, and
+  // the drive lets go of the diskette. 0, or an error as the absolute disk
+  // write gives it when the flush failed.
+  virtual uint16_t DiskReset(uint8_t drive) = 0;
   // DOS 36h: total bytes of the data area, -1 when invalid or not ready.
   virtual int32_t DiskSize(uint8_t drive) = 0;
   // DOS 32h: 0 when the drive answers; anything else is not ready.

@@ -75,6 +75,35 @@ TEST_F(HonestCopiesTest, RetryMendsAFailedTargetWriteAndIgnoreLeavesItIncomplete
   }
 }
 
+// Each target is made durable by one flush when its last chunk is written.
+// A flush that fails leaves the whole write uncertain: Retry writes every
+// chunk again and flushes again; Ignore counts every sector as not written.
+TEST_F(HonestCopiesTest, AFailedFlushWritesTheWholeTargetAgainOrLeavesItIncomplete) {
+  for (const char* answer : {"r", "i"}) {
+    SCOPED_TRACE(answer);
+    const bool retry = answer[0] == 'r';
+    SourceThen();
+    int writesBefore = 0;
+    TargetThen([&] {
+      writesBefore = sys.DiskWrites();
+      sys.FailDiskResets(1, dos::DiskBadSectors);
+    });
+    When("Disk has bad Sectors.", [&, answer] {
+      EXPECT_EQ(sys.DiskWrites() - writesBefore, 24) << "the flush comes after the last chunk";
+      sys.Type(answer);
+    });
+    ChoiceThenEnd([&] {
+      EXPECT_EQ(Shows("INCOMPLETE: 2880 sectors not written"), !retry) << Screen();
+    });
+    const int resetsBefore = sys.Resets(0);
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(sys.DiskWrites() - writesBefore, retry ? 48 : 24);
+    EXPECT_EQ(sys.Resets(0) - resetsBefore, retry ? 3 : 2) << "the source's pass and each flush";
+    EXPECT_EQ(Differing(target, master), 0u);
+    EXPECT_EQ(CopiesIncomplete, retry ? 0 : 1);
+  }
+}
+
 // A swap-file transfer that comes up short is a read or write error; after
 // Retry every later chunk still lands at its own place, so nothing shifts.
 TEST_F(HonestCopiesTest, AShortSwapFileTransferWithRetryShiftsNothing) {

@@ -30,7 +30,8 @@ inline constexpr uint8_t F1 = 0x3B;
 // The in-memory machine, with faults that come and go: a drive that stops
 // answering the readiness test for a while (a diskette pulled out after it
 // was measured and put back), sector writes that fail or that are reported
-// done without reaching the diskette, and file transfers that come up short.
+// done without reaching the diskette, flushes that fail, and file transfers
+// that come up short.
 class RunPlatform : public MemoryPlatform {
  public:
   void FailReadinessTests(int times) { notReady_ = times; }
@@ -51,6 +52,7 @@ class RunPlatform : public MemoryPlatform {
   }
   uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                              const uint8_t* buffer) override {
+    ++diskWrites_;
     if (writesBeforeFailure_ > 0) {
       --writesBeforeFailure_;
     } else if (failedWrites_ > 0) {
@@ -58,6 +60,20 @@ class RunPlatform : public MemoryPlatform {
       return writeFailure_;
     }
     return MemoryPlatform::AbsoluteDiskWrite(drive, count, first, buffer);
+  }
+
+  int DiskWrites() const { return diskWrites_; }
+
+  // The next `times` resets fail to flush the drive with the code.
+  void FailDiskResets(int times, uint16_t code) {
+    failedResets_ = times;
+    resetFailure_ = code;
+  }
+  uint16_t DiskReset(uint8_t drive) override {
+    const uint16_t flushed = MemoryPlatform::DiskReset(drive);
+    if (failedResets_ == 0) return flushed;
+    --failedResets_;
+    return resetFailure_;
   }
 
   // After `skip` whole block writes (or reads), the next one moves half of
@@ -80,6 +96,9 @@ class RunPlatform : public MemoryPlatform {
   }
 
   int notReady_ = 0;
+  int diskWrites_ = 0;
+  int failedResets_ = 0;
+  uint16_t resetFailure_ = 0;
   int failedWrites_ = 0;
   int writesBeforeFailure_ = 0;
   uint16_t writeFailure_ = 0;

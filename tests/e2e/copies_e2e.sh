@@ -256,6 +256,25 @@ target_write_fails() {
 case_target_write_retry() { target_write_fails retry; }
 case_target_write_ignore() { target_write_fails ignore; }
 
+# The one flush that makes the target durable after its last chunk fails
+# (EIO): the error box shows, and Retry writes the whole target again and
+# flushes again; the copy is whole and not incomplete.
+case_flush_retry() {
+  make_pair
+  inject_once "$TARGET" fdatasync error=EIO 1
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  read_source
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  wait_for "Disk has bad Sectors."
+  same_bytes "$TARGET" "$MASTER"  # every chunk went out before the flush
+  answer r
+  wait_for "$CHOICE" "$ERROR_TITLE" "$INCOMPLETE"
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$TARGET" "$MASTER"
+  same_bytes "$MASTER" "$WORK/master.before"
+}
+
 # The 7th chunk's write to the swap file fails while the source is read; no
 # target is asked for. Retry writes the same chunk again at its own place:
 # the swap file and then the target are the master, nothing shifted.

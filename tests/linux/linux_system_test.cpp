@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -303,11 +304,15 @@ TEST_F(LinuxDrives, BlockDevicesAreReadAndWrittenPastTheCache) {
     ASSERT_EQ(sys.AbsoluteDiskRead(0, 120, first, buffer.data()), 0);
     ASSERT_EQ(sys.AbsoluteDiskWrite(1, 120, first, buffer.data()), 0);
   }
-  // Every write is on the medium when it returns.
+  // Every write is on the medium once the reset ends the pass.
+  EXPECT_EQ(sys.DiskReset(1), 0);
   EXPECT_EQ(Bytes(target), Bytes(master));
   // Sectors past the end of the device.
   EXPECT_EQ(sys.AbsoluteDiskWrite(1, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
   EXPECT_EQ(sys.AbsoluteDiskRead(1, 120, 1380, buffer.data()), dos::DiskSectorNotFound);
+  // While a pass writes, the drive holds the device exclusively.
+  EXPECT_LT(::open(drive.Device().c_str(), O_RDONLY | O_EXCL), 0);
+  EXPECT_EQ(sys.DiskReset(1), 0);
 
   // A device that someone else holds (as a mounted file system does) is
   // never written: the user is told it is write-protected.
@@ -376,6 +381,36 @@ TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
   EXPECT_EQ(sys.FindFirst("_TEMP.%_%", dos::AnyFileNoLabel).size, 1000);
   EXPECT_EQ(sys.FileOpen("WQ.INI", 103, FileAccess::ReadWrite), 0);
   EXPECT_EQ(sys.TakeIoResult(), dos::FileNotFound);
+}
+
+// A pass keeps the image open from one chunk to the next, but a path that
+// comes to name another file (a diskette changed behind the program's back)
+// or nothing at all is never written through the old one.
+TEST_F(LinuxDrives, APassWritesOnlyToTheFileThePathNames) {
+  Image("first.img", 1440);
+  const auto blank = Bytes(Path("first.img"));
+  fs::copy_file(Path("first.img"), Path("second.img"));
+  DiskOnlySystem sys({Path("target.img"), std::nullopt}, dir_);
+  fs::copy_file(Path("first.img"), Path("target.img"));
+  std::vector<uint8_t> chunk(120 * SectorBytes, 0xAB);
+  ASSERT_EQ(sys.AbsoluteDiskWrite(0, 120, 120, chunk.data()), 0);
+  fs::rename(Path("target.img"), Path("moved.img"));
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 120, 240, chunk.data()), dos::DiskNotReady);
+  fs::copy_file(Path("second.img"), Path("target.img"));
+  ASSERT_EQ(sys.AbsoluteDiskWrite(0, 120, 360, chunk.data()), 0);
+  EXPECT_EQ(sys.DiskReset(0), 0);
+
+  auto expectChunks = [&](const std::string& file, std::vector<uint16_t> written) {
+    const auto bytes = Bytes(Path(file));
+    ASSERT_EQ(bytes.size(), blank.size());
+    for (uint16_t first = 0; first < 2880; first += 120) {
+      const bool wanted = std::find(written.begin(), written.end(), first) != written.end();
+      const auto at = bytes.begin() + size_t{first} * SectorBytes;
+      EXPECT_EQ(std::equal(at, at + chunk.size(), chunk.begin()), wanted) << file << " " << first;
+    }
+  };
+  expectChunks("moved.img", {120});
+  expectChunks("target.img", {360});
 }
 
 // The swap file is never made from a drive's diskette image, and a drive

@@ -581,6 +581,11 @@ std::vector<uint8_t> MemoryPlatform::ReadHostFile(const std::string& name) const
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
+  ++resets_[drive & 1];
+  return 0;
+}
+
 FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attributes) {
   uint8_t drive = 0;
   if (auto mask = DriveSearchMask(pattern, &drive)) {

@@ -168,6 +168,9 @@ class MemoryPlatform : public Platform {
                             uint8_t* buffer) override;
   uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                              const uint8_t* buffer) override;
+  // Counts the resets; the drives hold nothing to flush.
+  uint16_t DiskReset(uint8_t drive) override;
+  int Resets(uint8_t drive) const { return resets_[drive & 1]; }
   int32_t DiskSize(uint8_t drive) override;
   uint8_t DriveParameterBlock(uint8_t drive) override;
   void NewDisketteConfirmed(uint8_t drive) override;
@@ -325,6 +328,7 @@ class MemoryPlatform : public Platform {
   DosDate date_{2026, 12, 12};
   std::map<std::string, std::string> environment_;
   std::string standardOutput_;
+  std::array<int, 2> resets_{};
 
   std::optional<int> exitCode_;
   TerminationHandler termination_ = nullptr;
