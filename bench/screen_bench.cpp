@@ -8,7 +8,7 @@
 #include "screen/boxes.h"
 #include "screen/compose.h"
 #include "screen/screen.h"
-#include "support/library.h"
+#include "support/start_library.h"
 
 namespace tamsel {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
-#include "support/library.h"
+#include "support/start_library.h"
 #include "support/memory_platform.h"
 #include "windows/popups.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/library.h"
+#include "support/start_library.h"
 #include "support/memory_platform.h"
 #include "windows/item_lists.h"
 #include "windows/message_box.h"

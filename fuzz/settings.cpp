@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "screen/scheme.h"
-#include "support/library.h"
+#include "support/start_library.h"
 #include "support/memory_platform.h"
 
 using namespace tamsel;

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
-ensure_packages cmake g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libssl-dev dosfstools mtools tmux strace clang libclang-rt-14-dev
+ensure_packages cmake g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libssl-dev dosfstools mtools tmux strace clang libclang-rt-14-dev lintian
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

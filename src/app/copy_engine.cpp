@@ -115,15 +115,6 @@ bool WriteTargetChunk() {
   return DiskTransferDone();
 }
 
-void CloseSwapFile() {
-  if (SwapFileOpen) {
-    Sys().FileClose(SwapFile);
-    SwapFileOpen = false;
-    SwapFile = 0;
-  }
-  CheckIo();
-}
-
 // The title over the writing bar, on the copy box's background.
 void ShowWritingTitle(const std::string& text) {
   WriteAt(8, WritingTitleRow, Settings->BoxColour(), std::string(65, ' '));
@@ -285,6 +276,15 @@ void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& tex
 uint8_t WarningColour() { return IsColour() ? 0x4F : 0x70; }
 
 }  // namespace
+
+void CloseSwapFile() {
+  if (SwapFileOpen) {
+    Sys().FileClose(SwapFile);
+    SwapFileOpen = false;
+    SwapFile = 0;
+  }
+  CheckIo();
+}
 
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first) {
   ErrorCode = 0;

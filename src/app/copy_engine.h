@@ -18,6 +18,10 @@ void CopyDisk(uint8_t mode);
 // the error of the absolute disk service.
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first);
 void AbsoluteWrite(uint16_t drive, uint16_t count, uint16_t first);
+// Closes the swap file when it is open and discards the I/O result, so that
+// a failed close leaves nothing behind.
+void CloseSwapFile();
+
 // The progress bar of CurrentSector out of TotalSectors on the row (9 reading,
 // 13 writing).
 void ShowProgress(uint8_t row);

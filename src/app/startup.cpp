@@ -98,12 +98,7 @@ std::string ExitReport() {
 }
 
 void Shutdown() {
-  if (SwapFileOpen) {
-    Sys().FileClose(SwapFile);
-    SwapFileOpen = false;
-    SwapFile = 0;
-  }
-  CheckIo();
+  CloseSwapFile();
   if (BlinkSwitched) SetBlink(true);
   if (Settings != nullptr) FreeSettings();
   Sys().WriteStandardOutput(ExitReport());

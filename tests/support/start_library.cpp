@@ -1,4 +1,4 @@
-#include "support/library.h"
+#include "support/start_library.h"
 
 #include "app/modules.h"
 
