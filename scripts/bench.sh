@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Performance figures of the real program (not a test: nothing here passes or
-# fails). Each figure comes from one run and is printed with its goal:
-#  - duplication throughput: a 2.88M master onto 10 image targets (one source
-#    read, ten target writes) by the program on a pseudo-terminal, against a
-#    shell loop of dd bs=61440 doing the same reads and writes on the same
-#    files (the swap file written plainly, the targets with oflag=dsync, as
-#    the program does); the ratio of the wall times;
-#  - processor time while waiting 10 s at the source prompt and 10 s in the
-#    choice menu while its spinner turns;
-#  - bytes sent to the terminal for a whole 1.44M duplication, and for one
-#    progress-bar step (the extra bytes of a 2.88M duplication over a 1.44M
-#    one, divided by its 48 extra steps: 24 reading, 24 writing);
-#  - peak resident memory of a whole duplication (the process's VmHWM when the
-#    choice menu shows at its end);
-#  - the Google Benchmark figures of the screen operations.
+# fails; each figure is printed with its goal).
+#  - Duplication: a 2.88M master onto 10 image targets, the whole program
+#    from start to exit, against two loops of dd bs=61440 doing the same reads
+#    and writes on the same files: one with oflag=dsync (a flush per chunk)
+#    and one with conv=fdatasync (one flush per target, the floor for
+#    durable writes). The three run in turn, program then each loop, in at
+#    least 11 rounds (BENCH_ROUNDS), on the build folder's file system and on
+#    a tmpfs; medians with minimum and maximum, and the median of the ratios
+#    within each round.
+#  - Processor time while waiting 10 s at the source prompt and 10 s in the
+#    choice menu while its spinner turns; the time from a key in the choice
+#    menu to the screen that answers it.
+#  - Bytes sent to the terminal for the first screen, for a whole 1.44M
+#    duplication, and for one progress-bar step (the extra bytes of a 2.88M
+#    duplication over a 1.44M one, divided by its 48 extra steps); write
+#    calls to the terminal per step, counted the same way under strace.
+#  - Peak resident memory of a whole duplication.
+#  - The Google Benchmark figures of the screen operations.
 #
-# The program runs on a pseudo-terminal of 80 x 25 opened by a small Python
-# driver, which answers each prompt the moment it is drawn, so that the
-# timing holds the program's own work and not a tester's reaction time.
+# The program runs on an 80 x 25 pseudo-terminal opened by
+# scripts/bench_driver.py, which answers each prompt the moment it is drawn,
+# so the timing holds the program's own work and not a tester's reaction.
+# The dd loops are started by the same driver.
 #
 #   scripts/bench.sh [build directory]   (default: build; tamsel and
 #                                         bench/tamsel_bench are built there)
@@ -25,6 +30,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
+ROUNDS=${BENCH_ROUNDS:-11}
 command -v python3 >/dev/null || { echo "python3 is needed for the terminal driver" >&2; exit 1; }
 command -v mkfs.fat >/dev/null || { echo "mkfs.fat (dosfstools) is needed for the images" >&2; exit 1; }
 
@@ -34,85 +40,18 @@ fi
 cmake --build "$BUILD" -j2 --target tamsel >/dev/null
 cmake --build "$BUILD" -j2 --target tamsel_bench >/dev/null 2>&1 || true
 BIN=$BUILD/tamsel
+DRIVER=$ROOT/scripts/bench_driver.py
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# The work folders: one on the build folder's file system, one on a tmpfs.
+WORK=$(mktemp -d "$BUILD/bench.XXXXXX")
+SHM=$(mktemp -d /dev/shm/tamsel-bench.XXXXXX)
+trap 'rm -rf "$WORK" "$SHM"' EXIT
 
-# The driver: runs the program on a pseudo-terminal through a list of steps.
-# Each step waits for a text in the program's output since the step before,
-# then sends keys, or measures processor time for some seconds while the
-# output is drained. Prints one JSON record of what it saw.
-cat >"$WORK/drive.py" <<'PYTHON'
-import json, os, pty, select, sys, time, fcntl, termios, struct
-
-def run(binary, cwd, drive, argv, steps):
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.chdir(cwd)
-        env = dict(os.environ, TAMSEL_DRIVE_A=drive, TERM="xterm-256color", LC_ALL="C.UTF-8")
-        env.pop("NO_COLOR", None)
-        os.execve(binary, [binary] + argv, env)
-    total = 0
-    pending = b""
-    marks = {}
-    def pump(timeout):
-        nonlocal total, pending
-        ready, _, _ = select.select([fd], [], [], timeout)
-        if not ready:
-            return True
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            return False
-        if not data:
-            return False
-        total += len(data)
-        pending = (pending + data)[-8192:]
-        return True
-    def cpu():
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    def peak():
-        # The process's own high-water mark; getrusage of the child would also
-        # count the driver's forked copy that ran before the exec.
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return 0
-    alive = True
-    for step in steps:
-        text = step["wait"].encode()
-        deadline = time.monotonic() + 60
-        while text not in pending:
-            if not alive or time.monotonic() > deadline:
-                sys.exit("the program did not show %r" % step["wait"])
-            alive = pump(0.5)
-        pending = b""
-        now = time.monotonic()
-        if "mark" in step:
-            marks[step["mark"]] = {"time": now, "bytes": total, "peak_kib": peak()}
-        if "cpu" in step:
-            seconds = step["cpu"]
-            before, start = cpu(), time.monotonic()
-            while time.monotonic() - start < seconds:
-                pump(0.1)
-            used = cpu() - before
-            marks[step["name"]] = used / (time.monotonic() - start) * 100
-        if "keys" in step:
-            os.write(fd, step["keys"].encode())
-    while alive:
-        alive = pump(1)
-    _, status = os.waitpid(pid, 0)
-    return {"marks": marks, "bytes": total, "status": os.waitstatus_to_exitcode(status)}
-
-binary, cwd, drive, argv, steps = sys.argv[1], sys.argv[2], sys.argv[3], json.loads(sys.argv[4]), json.loads(sys.argv[5])
-print(json.dumps(run(binary, cwd, drive, argv, steps)))
-PYTHON
-
-drive() { python3 "$WORK/drive.py" "$BIN" "$WORK" "$@"; }
+program() {  # folder drive argv steps [strace log]
+  local folder=$1
+  shift
+  python3 "$DRIVER" program "$BIN" "$folder" "$@"
+}
 field() { python3 -c "import json,sys; r=json.loads(sys.argv[1]); print(eval(sys.argv[2]))" "$1" "$2"; }
 
 # A master with random bytes after its boot sector, and blank targets.
@@ -128,8 +67,8 @@ SOURCE='SOURCE'
 TARGET='formated'
 MENU='Exit to Main Menu'
 
-# One duplication of a master onto `copies` targets; the steps time it from
-# the Ok at the source prompt to the choice menu.
+# One duplication of a master onto `copies` targets, every prompt answered
+# at once, ending with Exit in the choice menu.
 duplication_steps() {
   local copies=$1 steps='[{"wait": "'$SOURCE'", "keys": "o", "mark": "start"}'
   for ((i = 0; i < copies; i++)); do steps+=', {"wait": "'$TARGET'", "keys": "o"}'; done
@@ -137,64 +76,111 @@ duplication_steps() {
   echo "$steps"
 }
 
-echo "Tamsel performance figures ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores)"
+# Median, minimum and maximum of numbers, one per line.
+summary() {
+  sort -g | awk '{v[NR] = $1} END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f (%.3f to %.3f)", m, v[1], v[NR]}'
+}
+
+echo "Tamsel performance figures ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $ROUNDS rounds)"
 echo
 
-# ---- Throughput: 2.88M onto 10 targets, against the dd loop ----
-image "$WORK/master.img" 2880 master
-targets=""
-for i in $(seq 1 10); do
-  image "$WORK/t$i.img" 2880
-  targets+=":$WORK/t$i.img"
-done
-swap="$WORK/_Temp.%_%"
-dd_start=$(date +%s.%N)
-dd if="$WORK/master.img" of="$swap" bs=61440 status=none
-for i in $(seq 1 10); do
-  dd if="$swap" of="$WORK/t$i.img" bs=61440 oflag=dsync conv=notrunc status=none
-done
-dd_end=$(date +%s.%N)
-for i in $(seq 1 10); do image "$WORK/t$i.img" 2880; done
-rm -f "$swap"
-result=$(drive "$WORK/master.img$targets" '["A:", "10", "SOUNDON=NO", "OVERWRITE=YES"]' \
-  "$(duplication_steps 10)")
-for i in 1 10; do
-  cmp -s "$WORK/t$i.img" "$WORK/master.img" || echo "warning: target $i is not a copy of the master"
-done
-program_seconds=$(field "$result" 'r["marks"]["end"]["time"] - r["marks"]["start"]["time"]')
-dd_seconds=$(awk -v a="$dd_start" -v b="$dd_end" 'BEGIN {print b - a}')
-ratio=$(awk -v p="$program_seconds" -v d="$dd_seconds" 'BEGIN {printf "%.2f", p / d}')
-printf 'Duplication 2.88M onto 10 targets: program %.3f s, dd loop %.3f s, ratio %s (goal <= 1.10)\n' \
-  "$program_seconds" "$dd_seconds" "$ratio"
-printf 'Peak resident memory of that run: %s KiB\n' "$(field "$result" 'r["marks"]["end"]["peak_kib"]')"
+# ---- Duplication: 2.88M onto 10 targets, whole program against dd ----
+duplication() {
+  local where=$1 name=$2 i round
+  image "$where/master.img" 2880 master
+  image "$where/blank.img" 2880
+  local targets="" swap="$where/_Temp.%_%"
+  for i in $(seq 1 10); do targets+=":$where/t$i.img"; done
+  blanks() { for i in $(seq 1 10); do cp "$where/blank.img" "$where/t$i.img"; done; rm -f "$swap"; }
+  local loop='dd if="'$where'/master.img" of="'$swap'" bs=61440 status=none; for i in $(seq 1 10); do dd if="'$swap'" of="'$where'/t$i.img" bs=61440 conv=notrunc status=none'
+  : >"$where/program.times"; : >"$where/dsync.times"; : >"$where/fdatasync.times"
+  : >"$where/ratio.fdatasync"; : >"$where/ratio.dsync"
+  sync
+  for ((round = 0; round < ROUNDS; round++)); do
+    blanks
+    local result p d f
+    result=$(program "$where" "$where/master.img$targets" '["A:", "10", "SOUNDON=NO", "OVERWRITE=YES"]' \
+      "$(duplication_steps 10)")
+    for i in 1 10; do
+      cmp -s "$where/t$i.img" "$where/master.img" || echo "warning: target $i is not a copy of the master"
+    done
+    p=$(field "$result" 'r["seconds"]')
+    blanks
+    d=$(python3 "$DRIVER" command "$loop oflag=dsync; done")
+    blanks
+    f=$(python3 "$DRIVER" command "$loop conv=fdatasync; done")
+    echo "$p" >>"$where/program.times"
+    echo "$d" >>"$where/dsync.times"
+    echo "$f" >>"$where/fdatasync.times"
+    awk -v p="$p" -v f="$f" 'BEGIN {print p / f}' >>"$where/ratio.fdatasync"
+    awk -v p="$p" -v d="$d" 'BEGIN {print p / d}' >>"$where/ratio.dsync"
+  done
+  echo "Duplication 2.88M onto 10 targets on $name, seconds, median (min to max) of $ROUNDS rounds:"
+  echo "  program, start to exit:       $(summary <"$where/program.times")"
+  echo "  dd loop, oflag=dsync:         $(summary <"$where/dsync.times")"
+  echo "  dd loop, conv=fdatasync:      $(summary <"$where/fdatasync.times")"
+  echo "  program / fdatasync loop:     $(summary <"$where/ratio.fdatasync") (goal <= 1.10)"
+  echo "  program / dsync loop:         $(summary <"$where/ratio.dsync")"
+  PEAK=$(field "$result" 'r["marks"]["end"]["peak_kib"]')
+  rm -f "$where"/t*.img "$where"/*.times "$where"/ratio.* "$swap"
+}
+duplication "$WORK" "the build folder's file system ($(stat -f -c %T "$WORK"))"
+duplication "$SHM" "a tmpfs (/dev/shm)"
+printf 'Peak resident memory of the 10-target run: %s KiB (goal < 8192)\n' "$PEAK"
+echo
 
-# ---- Processor time at a prompt and under the spinner ----
+# ---- Processor time at a prompt and under the spinner; a key in the menu ----
 image "$WORK/one.img" 1440 master
 image "$WORK/blank.img" 1440
-result=$(drive "$WORK/one.img:$WORK/blank.img" '["A:", "1", "SOUNDON=NO"]' \
+rm -f "$WORK/_Temp.%_%"
+result=$(program "$WORK" "$WORK/one.img:$WORK/blank.img:$WORK/blank.img" '["A:", "1", "SOUNDON=NO", "OVERWRITE=YES"]' \
   '[{"wait": "'$SOURCE'", "cpu": 10, "name": "prompt", "keys": "o"},
     {"wait": "'$TARGET'", "keys": "o"},
-    {"wait": "'"$MENU"'", "cpu": 10, "name": "spinner", "keys": "C"}]')
+    {"wait": "'"$MENU"'", "cpu": 10, "name": "spinner", "keys": "A"},
+    {"wait": "'$TARGET'", "answered": "key_ms", "keys": "q"}]')
 printf 'Waiting 10 s at the source prompt: %.2f%% of one core (goal < 1%%)\n' \
   "$(field "$result" 'r["marks"]["prompt"]')"
-printf 'Waiting 10 s in the choice menu, spinner turning: %.2f%% of one core\n' \
+printf 'Waiting 10 s in the choice menu, spinner turning: %.2f%% of one core (goal < 1%%)\n' \
   "$(field "$result" 'r["marks"]["spinner"]')"
+printf 'A key in the choice menu to the prompt it brings: %.1f ms (goal < 30)\n' \
+  "$(field "$result" 'r["marks"]["key_ms"]')"
 
-# ---- Bytes to the terminal ----
+# ---- Bytes and write calls to the terminal ----
+first=$(program "$WORK" "$WORK/one.img" '["A:", "1", "SOUNDON=NO"]' \
+  '[{"wait": "'$SOURCE'", "mark": "first", "keys": "q"}]')
+echo "Bytes to the terminal, first screen: $(field "$first" 'r["marks"]["first"]["bytes"]')"
 image "$WORK/blank.img" 1440
-rm -f "$swap"
-small=$(drive "$WORK/one.img:$WORK/blank.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
 image "$WORK/blank2.img" 2880
-rm -f "$swap"
-large=$(drive "$WORK/master.img:$WORK/blank2.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
+rm -f "$WORK/_Temp.%_%"
+small=$(program "$WORK" "$WORK/one.img:$WORK/blank.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
+rm -f "$WORK/_Temp.%_%"
+large=$(program "$WORK" "$WORK/master.img:$WORK/blank2.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
 small_bytes=$(field "$small" 'r["bytes"]')
 large_bytes=$(field "$large" 'r["bytes"]')
 echo "Bytes to the terminal, whole 1.44M duplication (start to exit): $small_bytes"
 echo "Bytes to the terminal, whole 2.88M duplication (start to exit): $large_bytes"
-printf 'One progress-bar step: %s bytes (goal < 100)\n' \
+printf 'One progress-bar step: %s bytes (goal <= 60)\n' \
   "$(awk -v a="$small_bytes" -v b="$large_bytes" 'BEGIN {printf "%.1f", (b - a) / 48}')"
 printf 'Peak resident memory of a whole 1.44M duplication: %s KiB (goal < 8192)\n' \
   "$(field "$small" 'r["marks"]["end"]["peak_kib"]')"
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+  image "$WORK/blank.img" 1440
+  image "$WORK/blank2.img" 2880
+  writes() {  # master blank log
+    rm -f "$WORK/_Temp.%_%"
+    program "$WORK" "$WORK/$1:$WORK/$2" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)" "$3" >/dev/null
+    grep -c '^writev\?(1,' "$3" || true
+  }
+  small_writes=$(writes one.img blank.img "$WORK/small.strace")
+  large_writes=$(writes master.img blank2.img "$WORK/large.strace")
+  printf 'Write calls to the terminal: whole 1.44M duplication %s, 2.88M %s; per progress-bar step %s (goal <= 2)\n' \
+    "$small_writes" "$large_writes" \
+    "$(awk -v a="$small_writes" -v b="$large_writes" 'BEGIN {printf "%.1f", (b - a) / 48}')"
+else
+  echo "Write calls to the terminal: strace is missing or may not trace here"
+fi
 
 # ---- Screen operations ----
 echo

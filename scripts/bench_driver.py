@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The driver of scripts/bench.sh (not a test).
+
+    bench_driver.py program <binary> <folder> <drive> <argv json> <steps json> [strace log]
+        Runs the program on an 80 x 25 pseudo-terminal through a list of
+        steps and prints one JSON record of what it saw. Each step waits for a
+        text in the program's output since the step before, then may mark the
+        time, the bytes so far and the peak memory ("mark"), measure the
+        processor time for some seconds while the output is drained ("cpu"),
+        and send keys ("keys"). The record holds the marks, the bytes in all,
+        the exit status and the wall time of the whole run, start to exit.
+        With a log path the program runs under strace, which logs every
+        write(2) and writev(2) it makes.
+
+    bench_driver.py command <shell command>
+        Runs the command and prints its wall time, start to exit, started the
+        same way as the program, so that both carry the same start-up cost.
+"""
+import fcntl
+import json
+import os
+import pty
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+
+def run_program(binary, cwd, drive, argv, steps, strace_log=None):
+    started = time.monotonic()
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.chdir(cwd)
+        env = dict(os.environ, TAMSEL_DRIVE_A=drive, TERM="xterm-256color", LC_ALL="C.UTF-8")
+        env.pop("NO_COLOR", None)
+        command = [binary] + argv
+        if strace_log:
+            command = ["strace", "-qq", "-o", strace_log, "-e", "trace=write,writev",
+                       "-e", "signal=none"] + command
+        os.execvpe(command[0], command, env)
+    total = 0
+    pending = b""
+    marks = {}
+
+    def pump(timeout):
+        nonlocal total, pending
+        ready, _, _ = select.select([fd], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        total += len(data)
+        pending = (pending + data)[-8192:]
+        return True
+
+    def cpu():
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def peak():
+        # The process's own high-water mark; getrusage of the child would also
+        # count the driver's forked copy that ran before the exec.
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return 0
+
+    alive = True
+    sent = None
+    for step in steps:
+        text = step["wait"].encode()
+        deadline = time.monotonic() + 60
+        while text not in pending:
+            if not alive or time.monotonic() > deadline:
+                sys.exit("the program did not show %r" % step["wait"])
+            alive = pump(0.5 if sent is None else 0.001)
+        now = time.monotonic()
+        pending = b""
+        if "answered" in step and sent is not None:
+            marks[step["answered"]] = (now - sent) * 1000
+        sent = None
+        if "mark" in step:
+            marks[step["mark"]] = {"time": now, "bytes": total, "peak_kib": peak()}
+        if "cpu" in step:
+            seconds = step["cpu"]
+            before, start = cpu(), time.monotonic()
+            while time.monotonic() - start < seconds:
+                pump(0.1)
+            used = cpu() - before
+            marks[step["name"]] = used / (time.monotonic() - start) * 100
+        if "keys" in step:
+            os.write(fd, step["keys"].encode())
+            sent = time.monotonic()
+    while alive:
+        alive = pump(1)
+    _, status = os.waitpid(pid, 0)
+    return {"marks": marks, "bytes": total, "status": os.waitstatus_to_exitcode(status),
+            "seconds": time.monotonic() - started}
+
+
+def run_command(command):
+    started = time.monotonic()
+    subprocess.run(["sh", "-c", command], check=True)
+    return time.monotonic() - started
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "program":
+        binary, cwd, drive = sys.argv[2], sys.argv[3], sys.argv[4]
+        argv, steps = json.loads(sys.argv[5]), json.loads(sys.argv[6])
+        log = sys.argv[7] if len(sys.argv) > 7 else None
+        print(json.dumps(run_program(binary, cwd, drive, argv, steps, log)))
+    elif sys.argv[1] == "command":
+        print("%.6f" % run_command(sys.argv[2]))
+    else:
+        sys.exit("usage: bench_driver.py program ... | command ...")
