@@ -16,7 +16,9 @@ command -v mkfs.fat >/dev/null || { echo "mkfs.fat (dosfstools) is needed" >&2; 
 export LC_ALL=C.UTF-8
 
 WORK=$(mktemp -d)
-SOCKET="tamsel-storm-$$"
+# Each run gets a tmux server of its own, so that a new one never meets the
+# previous one shutting down.
+SOCKET="tamsel-storm-$$-0"
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
 
@@ -34,6 +36,7 @@ start_program() {
   runs=$((runs + 1))
   rm -f "$WORK/status"
   tm kill-server >/dev/null 2>&1 || true
+  SOCKET="tamsel-storm-$$-$runs"
   tm new-session -d -s s -x 80 -y 25 \
     "cd '$WORK' && ASAN_OPTIONS=detect_leaks=1:log_path='$WORK/asan' UBSAN_OPTIONS=print_stacktrace=1:log_path='$WORK/ubsan' TAMSEL_DRIVE_A='$stack' '$BIN' A: 3 SOUNDON=NO VERIFY=YES 2>>'$WORK/stderr'; echo \$? >'$WORK/status'; exec sleep 100000"
 }
