@@ -12,19 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "system/bios_model.h"
 #include "system/platform.h"
 
 namespace tamsel {
-
-struct InputEvent {
-  enum class Kind { Key, Mouse };
-  Kind kind = Kind::Key;
-  Keystroke key;       // for a key
-  uint16_t flags = 0;  // shift-state bits held with the key or mouse report
-  uint16_t buttons = 0;  // for a mouse report: the buttons held after it
-  int column = 1;        // 1-based cell of the mouse report
-  int row = 1;
-};
 
 class InputDecoder {
  public:
