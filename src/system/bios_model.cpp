@@ -213,7 +213,9 @@ MouseButtonData BiosModel::TakeButtonData(std::array<MouseButtonData, 3>& record
   return data;
 }
 
-MouseButtonData BiosModel::MousePressData(uint16_t button) { return TakeButtonData(presses_, button); }
+MouseButtonData BiosModel::MousePressData(uint16_t button) {
+  return TakeButtonData(presses_, button);
+}
 
 MouseButtonData BiosModel::MouseReleaseData(uint16_t button) {
   return TakeButtonData(releases_, button);

@@ -26,7 +26,9 @@ std::filesystem::path MakeTempFolder() {
 }  // namespace
 
 MemoryPlatform::MemoryPlatform(DisplaySetup display)
-    : BiosPlatform(display), folder_(MakeTempFolder()), files_(std::make_unique<HostFiles>(folder_)) {}
+    : BiosPlatform(display),
+      folder_(MakeTempFolder()),
+      files_(std::make_unique<HostFiles>(folder_)) {}
 
 MemoryPlatform::~MemoryPlatform() {
   files_.reset();

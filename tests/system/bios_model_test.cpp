@@ -17,7 +17,12 @@ InputEvent Key(uint8_t character, uint8_t scanCode = 0, uint16_t flags = 0) {
 }
 
 InputEvent Mouse(uint16_t buttons, int column, int row, uint16_t flags = 0) {
-  return {.kind = InputEvent::Kind::Mouse, .key = {}, .flags = flags, .buttons = buttons, .column = column, .row = row};
+  return {.kind = InputEvent::Kind::Mouse,
+          .key = {},
+          .flags = flags,
+          .buttons = buttons,
+          .column = column,
+          .row = row};
 }
 
 class Model : public ::testing::Test {
