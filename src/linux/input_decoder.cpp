@@ -1,5 +1,6 @@
 #include "linux/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -286,15 +287,7 @@ InputDecoder::Parse InputDecoder::ParseEscape(size_t& used, InputEvent& event, b
 InputDecoder::Parse InputDecoder::ParseCsi(size_t start, size_t& used, InputEvent& event) {
   size_t i = start;
   if (i >= pending_.size()) return Parse::Incomplete;
-  if (pending_[i] == '[') {
-    // The Linux console's F1 to F5: ESC [ [ A to E.
-    if (i + 1 >= pending_.size()) return Parse::Incomplete;
-    used = i + 2;
-    const char c = pending_[i + 1];
-    if (c < 'A' || c > 'E') return Parse::Invalid;
-    FunctionKey(event, c - 'A' + 1, 0);
-    return Parse::Done;
-  }
+  if (pending_[i] == '[') return ParseConsoleFunctionKey(i + 1, used, event);
   const bool sgrMouse = pending_[i] == '<';
   if (sgrMouse) ++i;
   const size_t parametersStart = i;
@@ -313,65 +306,82 @@ InputDecoder::Parse InputDecoder::ParseCsi(size_t start, size_t& used, InputEven
   const std::string_view parameterText(pending_.data() + parametersStart, i - parametersStart);
   used = i + 1;
   const std::vector<int> p = Parameters(parameterText);
+  if (sgrMouse) return ParseSgrMouse(p, final, event);
+  if (final == 'M' && parameterText.empty()) return ParseX10Mouse(i + 1, used, event);
+  return CsiKey(p, final, event) ? Parse::Done : Parse::Invalid;
+}
 
-  if (sgrMouse) {
-    if (p.size() < 3 || (final != 'M' && final != 'm')) return Parse::Invalid;
-    const int code = p[0];
-    uint16_t flags = 0;
-    if (code & 4) flags |= shift::LeftShift;
-    if (code & 8) flags |= shift::Alt;
-    if (code & 16) flags |= shift::Ctrl;
-    if (code & (64 | 128)) return Parse::Invalid;  // wheel and extra buttons: nothing to report
-    static constexpr std::array<uint16_t, 4> kButtonBit = {button::Left, button::Middle,
-                                                           button::Right, 0};
-    const uint16_t bit = kButtonBit[static_cast<size_t>(code & 3)];
-    if (final == 'm') {
-      buttons_ = static_cast<uint16_t>(buttons_ & ~bit);
-      if (bit == 0) buttons_ = 0;
-    } else if ((code & 32) == 0) {
-      buttons_ = static_cast<uint16_t>(buttons_ | bit);
-    }
-    event.kind = InputEvent::Kind::Mouse;
-    event.flags = flags;
-    event.buttons = buttons_;
-    event.column = p[1] < 1 ? 1 : p[1];
-    event.row = p[2] < 1 ? 1 : p[2];
-    return Parse::Done;
+// The Linux console's F1 to F5: ESC [ [ A to E.
+InputDecoder::Parse InputDecoder::ParseConsoleFunctionKey(size_t at, size_t& used,
+                                                          InputEvent& event) {
+  if (at >= pending_.size()) return Parse::Incomplete;
+  used = at + 1;
+  const char c = pending_[at];
+  if (c < 'A' || c > 'E') return Parse::Invalid;
+  FunctionKey(event, c - 'A' + 1, 0);
+  return Parse::Done;
+}
+
+void InputDecoder::MouseReport(InputEvent& event, uint16_t flags, int column, int row) const {
+  event.kind = InputEvent::Kind::Mouse;
+  event.flags = flags;
+  event.buttons = buttons_;
+  event.column = std::max(column, 1);
+  event.row = std::max(row, 1);
+}
+
+// ESC [ < code ; column ; row M (press or motion) or m (release).
+InputDecoder::Parse InputDecoder::ParseSgrMouse(const std::vector<int>& p, char final,
+                                                InputEvent& event) {
+  if (p.size() < 3 || (final != 'M' && final != 'm')) return Parse::Invalid;
+  const int code = p[0];
+  uint16_t flags = 0;
+  if (code & 4) flags |= shift::LeftShift;
+  if (code & 8) flags |= shift::Alt;
+  if (code & 16) flags |= shift::Ctrl;
+  if (code & (64 | 128)) return Parse::Invalid;  // wheel and extra buttons: nothing to report
+  static constexpr std::array<uint16_t, 4> kButtonBit = {button::Left, button::Middle,
+                                                         button::Right, 0};
+  const uint16_t bit = kButtonBit[static_cast<size_t>(code & 3)];
+  if (final == 'm') {
+    buttons_ = static_cast<uint16_t>(buttons_ & ~bit);
+    if (bit == 0) buttons_ = 0;
+  } else if ((code & 32) == 0) {
+    buttons_ = static_cast<uint16_t>(buttons_ | bit);
   }
+  MouseReport(event, flags, p[1], p[2]);
+  return Parse::Done;
+}
 
-  if (final == 'M' && parameterText.empty()) {
-    // The old X10 mouse report: three bytes follow, each offset by 32.
-    if (i + 3 >= pending_.size()) return Parse::Incomplete;
-    const int code = static_cast<uint8_t>(pending_[i + 1]) - 32;
-    used = i + 4;
-    if (code & 64) return Parse::Invalid;
-    static constexpr std::array<uint16_t, 3> kButtonBit = {button::Left, button::Middle,
-                                                           button::Right};
-    if ((code & 3) == 3) {
-      buttons_ = 0;
-    } else if ((code & 32) == 0) {
-      buttons_ = static_cast<uint16_t>(buttons_ | kButtonBit[static_cast<size_t>(code & 3)]);
-    }
-    event.kind = InputEvent::Kind::Mouse;
-    event.flags = FlagsOfModifier(1 + ((code >> 2) & 1) + ((code >> 2) & 2) + ((code >> 2) & 4));
-    event.buttons = buttons_;
-    event.column = static_cast<uint8_t>(pending_[i + 2]) - 32;
-    event.row = static_cast<uint8_t>(pending_[i + 3]) - 32;
-    if (event.column < 1) event.column = 1;
-    if (event.row < 1) event.row = 1;
-    return Parse::Done;
+// The old X10 mouse report, ESC [ M: three bytes follow, each offset by 32.
+InputDecoder::Parse InputDecoder::ParseX10Mouse(size_t at, size_t& used, InputEvent& event) {
+  if (at + 2 >= pending_.size()) return Parse::Incomplete;
+  const int code = static_cast<uint8_t>(pending_[at]) - 32;
+  used = at + 3;
+  if (code & 64) return Parse::Invalid;
+  static constexpr std::array<uint16_t, 3> kButtonBit = {button::Left, button::Middle,
+                                                         button::Right};
+  if ((code & 3) == 3) {
+    buttons_ = 0;
+  } else if ((code & 32) == 0) {
+    buttons_ = static_cast<uint16_t>(buttons_ | kButtonBit[static_cast<size_t>(code & 3)]);
   }
+  MouseReport(event,
+              FlagsOfModifier(1 + ((code >> 2) & 1) + ((code >> 2) & 2) + ((code >> 2) & 4)),
+              static_cast<uint8_t>(pending_[at + 1]) - 32,
+              static_cast<uint8_t>(pending_[at + 2]) - 32);
+  return Parse::Done;
+}
 
-  const uint16_t flags = FlagsOfModifier(p.size() > 1 ? p[1] : 0);
+// A key as a control sequence: ESC [ number ; modifier ~, or a letter final.
+bool InputDecoder::CsiKey(const std::vector<int>& p, char final, InputEvent& event) {
   switch (final) {
-    case '~': return TildeKey(p[0], flags, event) ? Parse::Done : Parse::Invalid;
+    case '~': return TildeKey(p[0], FlagsOfModifier(p.size() > 1 ? p[1] : 0), event);
     // rxvt marks modified editing and function keys by the final byte.
-    case '$': return TildeKey(p[0], shift::LeftShift, event) ? Parse::Done : Parse::Invalid;
-    case '^': return TildeKey(p[0], shift::Ctrl, event) ? Parse::Done : Parse::Invalid;
-    case '@':
-      return TildeKey(p[0], shift::Ctrl | shift::LeftShift, event) ? Parse::Done
-                                                                          : Parse::Invalid;
-    default: return LetterFinalKey(final, flags, event) ? Parse::Done : Parse::Invalid;
+    case '$': return TildeKey(p[0], shift::LeftShift, event);
+    case '^': return TildeKey(p[0], shift::Ctrl, event);
+    case '@': return TildeKey(p[0], shift::Ctrl | shift::LeftShift, event);
+    default: return LetterFinalKey(final, FlagsOfModifier(p.size() > 1 ? p[1] : 0), event);
   }
 }
 

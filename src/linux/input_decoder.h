@@ -11,20 +11,12 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "system/bios_model.h"
 #include "system/platform.h"
 
 namespace tamsel {
-
-struct InputEvent {
-  enum class Kind { Key, Mouse };
-  Kind kind = Kind::Key;
-  Keystroke key;       // for a key
-  uint16_t flags = 0;  // shift-state bits held with the key or mouse report
-  uint16_t buttons = 0;  // for a mouse report: the buttons held after it
-  int column = 1;        // 1-based cell of the mouse report
-  int row = 1;
-};
 
 class InputDecoder {
  public:
@@ -51,6 +43,13 @@ class InputDecoder {
   Parse ParseOne(size_t& used, InputEvent& event, bool settle);
   Parse ParseEscape(size_t& used, InputEvent& event, bool settle);
   Parse ParseCsi(size_t start, size_t& used, InputEvent& event);
+  Parse ParseConsoleFunctionKey(size_t at, size_t& used, InputEvent& event);
+  Parse ParseSgrMouse(const std::vector<int>& parameters, char final, InputEvent& event);
+  Parse ParseX10Mouse(size_t at, size_t& used, InputEvent& event);
+  static bool CsiKey(const std::vector<int>& parameters, char final, InputEvent& event);
+  // Fills in a mouse report with the buttons held now; cells before the
+  // first count as the first.
+  void MouseReport(InputEvent& event, uint16_t flags, int column, int row) const;
   Parse ParseSs3(size_t start, size_t& used, InputEvent& event);
   Parse ParseUtf8(size_t& used, InputEvent& event, bool settle);
 

@@ -1,25 +1,31 @@
-// The platform on a Linux terminal: the video memory is shown through
-// ncursesw, keystrokes and the mouse come from the terminal's input, tones
-// play on the console speaker or ring the terminal bell, and waits sleep in
-// poll(). The drives, files, clock and machine come from LinuxSystem.
+// The platform on a Linux terminal. It composes the parts that each see to
+// one concern: the BIOS model answers the display, cursor, keyboard and
+// mouse driver; the screen writer shows the model's cells through
+// ncursesw; the terminal input feeds the model and waits in poll(); the
+// terminal's life cycle takes and gives back the terminal and notes the
+// signals; the speaker plays the tones; LinuxSystem has the drives, files,
+// clock and machine.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "linux/input_decoder.h"
 #include "linux/linux_system.h"
+#include "linux/screen_writer.h"
+#include "linux/speaker.h"
+#include "linux/terminal.h"
+#include "linux/terminal_input.h"
+#include "system/bios_platform.h"
 
 namespace tamsel {
 
-class LinuxPlatform final : public LinuxSystem {
+class LinuxPlatform final : public BiosPlatform {
  public:
-  static constexpr int Columns = 80;
-  static constexpr int Rows = 25;
+  static constexpr int Columns = ScreenWriter::Columns;
+  static constexpr int Rows = ScreenWriter::Rows;
 
   // Drives from the environment, files in `folder` (the current directory),
   // input from standard input. The terminal is not touched until
@@ -39,141 +45,100 @@ class LinuxPlatform final : public LinuxSystem {
   // been drawn, the terminal is as it was, and `problem` tells why.
   bool OpenTerminal(std::string& problem);
   // Gives the terminal back as it was found; also done by Exit.
-  void CloseTerminal();
-  bool TerminalOpen() const { return open_; }
+  void CloseTerminal() { terminal_.GiveBack(); }
+  bool TerminalOpen() const { return terminal_.Taken(); }
   bool Monochrome() const { return monochrome_; }
 
   // The size the terminal must have, and whether a size is enough.
-  static bool SizeIsEnough(int columns, int rows) { return columns >= Columns && rows >= Rows; }
-
-  // ---------------- Platform ----------------
-  uint16_t EquipmentList() override;
-
-  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
-  BiosCursor ReadCursor(uint8_t page) override;
-  void SetCursorShape(uint8_t start, uint8_t end) override;
-  VideoState ReadVideoState() override;
-  DisplayCombination ReadDisplayCombination() override;
-  uint16_t EgaInformation(uint16_t bx) override;
-  uint16_t CharacterHeight() override { return 16; }
-  void SelectBlink(bool blink) override;
-  uint8_t TextRows() override { return Rows; }
-  uint8_t* VideoMemory() override { return video_.data(); }
-  uint8_t* WorkBuffer() override { return work_.data(); }
-  void WaitRetrace() override {}
-
-  Keystroke ReadKeystroke(bool enhanced) override;
-  bool KeystrokeWaiting() override;
-  void FlushTypeAhead() override;
-  uint16_t ShiftFlags() override { return shiftFlags_; }
-  void SetShiftFlags(uint16_t flags) override { shiftFlags_ = flags; }
-  uint8_t ExtendedShiftState() override { return static_cast<uint8_t>(shiftFlags_ & 0xFF); }
-  uint32_t TickCount() override;
-  void WaitForInput(uint16_t milliseconds) override;
-
-  bool MouseDriverInstalled() override { return mouseAvailable_; }
-  MouseResetResult MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseState MouseReadState() override;
-  void MouseSetPosition(uint16_t x, uint16_t y) override;
-  MouseButtonData MousePressData(uint16_t button) override;
-  MouseButtonData MouseReleaseData(uint16_t button) override;
-  void MouseSetHorizontalLimits(uint16_t min, uint16_t max) override;
-  void MouseSetVerticalLimits(uint16_t min, uint16_t max) override;
-
-  void SpeakerOn(uint16_t hertz) override;
-  void SpeakerOff() override;
-  void Delay(uint16_t milliseconds) override;
-
-  void SetTerminationHandler(TerminationHandler handler) override { terminate_ = handler; }
-  [[noreturn]] void Exit(int code) override;
+  static bool SizeIsEnough(int columns, int rows) { return Terminal::SizeIsEnough(columns, rows); }
 
   // For tests without a terminal: the mouse reports of the input are taken
   // as from a terminal with a mouse.
-  void AssumeMouse() { mouseAvailable_ = true; }
-  bool PointerShown() const { return pointerCounter_ == 0; }
+  void AssumeMouse() { Bios().InstallMouseDriver(3); }
+  bool PointerShown() const { return Bios().PointerShown(); }
+
+  // ---------------- Platform: the DOS services, from LinuxSystem ----------------
+  uint16_t AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
+                            uint8_t* buffer) override {
+    return system_.AbsoluteDiskRead(drive, count, first, buffer);
+  }
+  uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
+                             const uint8_t* buffer) override {
+    return system_.AbsoluteDiskWrite(drive, count, first, buffer);
+  }
+  uint16_t DiskReset(uint8_t drive) override { return system_.DiskReset(drive); }
+  int32_t DiskSize(uint8_t drive) override { return system_.DiskSize(drive); }
+  uint8_t DriveParameterBlock(uint8_t drive) override { return system_.DriveParameterBlock(drive); }
+  void NewDisketteConfirmed(uint8_t drive) override { system_.NewDisketteConfirmed(drive); }
+  FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
+    return system_.FindFirst(pattern, attributes);
+  }
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override {
+    return system_.FileCreate(name, recordSize);
+  }
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override {
+    return system_.FileOpen(name, recordSize, access);
+  }
+  void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override {
+    system_.FileSeek(file, record, origin);
+  }
+  std::string TrueName(std::string_view name) override { return system_.TrueName(name); }
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override {
+    system_.BlockRead(file, buffer, records, moved);
+  }
+  void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
+                  uint16_t* moved) override {
+    system_.BlockWrite(file, buffer, records, moved);
+  }
+  void FileClose(FileHandle file) override { system_.FileClose(file); }
+  uint16_t TakeIoResult() override { return system_.TakeIoResult(); }
+  int32_t MaxAvail() override { return system_.MaxAvail(); }
+  int32_t MemAvail() override { return system_.MemAvail(); }
+  DosTime GetTime() override { return system_.GetTime(); }
+  DosDate GetDate() override { return system_.GetDate(); }
+  std::string EnvironmentVariable(std::string_view name) override {
+    return system_.EnvironmentVariable(name);
+  }
+  uint8_t SingleFloppyDrive() override { return system_.SingleFloppyDrive(); }
+  void SetSingleFloppyDrive(uint8_t drive) override { system_.SetSingleFloppyDrive(drive); }
+  uint8_t RomModelByte() override { return system_.RomModelByte(); }
+  std::array<uint8_t, 8> RomBiosDate() override { return system_.RomBiosDate(); }
+  void WriteStandardOutput(std::string_view text) override { system_.WriteStandardOutput(text); }
+
+  // ---------------- Platform: input, waits, sound and the way out ----------------
+  void WaitRetrace() override {}
+  Keystroke ReadKeystroke(bool enhanced) override;
+  bool KeystrokeWaiting() override;
+  void FlushTypeAhead() override;
+  uint32_t TickCount() override { return BiosModel::TicksAt(system_.MillisecondsOfDay()); }
+  void WaitForInput(uint16_t milliseconds) override;
+
+  void SpeakerOn(uint16_t hertz) override { speaker_.On(hertz); }
+  void SpeakerOff() override { speaker_.Off(); }
+  void Delay(uint16_t milliseconds) override;
+
+  [[noreturn]] void Exit(int code) override;
 
  private:
-  // Reads what the input holds, waiting up to `timeoutMs` (0: not at all)
-  // for the first byte, and decodes it into events_.
+  // Reads the input, waiting up to `timeoutMs` (0: not at all).
   void ReadInput(int timeoutMs);
-  // How Pump treats the mouse reports among the decoded events.
-  enum class MouseReports {
-    Hold,        // not applied: the keys before the first one move on
-    OnePerWait,  // one change applied, then held until the program reads it
-    PassOver,    // all applied at once: the program is not reading the mouse
-  };
-  // Moves decoded events on: keystrokes into the type-ahead buffer, mouse
-  // reports into the mouse state as `reports` says, so that in a wait each
-  // press is seen by the pass that follows it. A keystroke waits behind a
-  // mouse change that the program has not read yet. True when anything
-  // moved on.
-  bool Pump(MouseReports reports);
-  // Signals noted since the last poll: termination ends the program through
-  // the registered handler, and its exit status becomes 128 + the signal's
-  // number; a continue after a stop takes the terminal again; a resize,
-  // and a continue, draw the whole screen.
+  // Signals noted since the last poll: termination (or the end of the
+  // terminal's input) ends the program through the registered handler, and
+  // its exit status becomes 128 + the signal's number; a continue after a
+  // stop takes the terminal again; a resize, and a continue, draw the whole
+  // screen.
   void HandleSignals();
-  // Places the 80 x 25 screen in the middle of a larger terminal (at the
-  // top-left corner of a smaller one). The program's cells, cursor and mouse
-  // cells stay counted from the screen's own corner.
-  void Centre();
   // Sends the cells and the cursor that changed since the last time.
   void Present();
-  void DrawCell(int row, int column);
-  short PairOf(int foreground, int background);
-  void ApplyShift(uint16_t flags);
-  uint64_t NowMs() const;
+  // The display the BIOS reports: a VGA with a colour or monochrome monitor.
+  void ChooseDisplay(bool monochrome);
 
-  int inputFd_;
-  bool open_ = false;
+  LinuxSystem system_;
+  ScreenWriter screen_;
+  Speaker speaker_{screen_};
+  Terminal terminal_{screen_, speaker_};
+  TerminalInput input_;
   bool monochrome_ = false;
-  int colours_ = 16;
-  bool mouseAvailable_ = false;
-
-  std::vector<uint8_t> video_;
-  std::vector<uint8_t> work_;
-  std::vector<uint8_t> shown_;  // the cells as the terminal shows them
-  bool redrawAll_ = true;
-  int originRow_ = 0;  // the terminal cell of the screen's top-left corner
-  int originColumn_ = 0;
-  bool shownBlink_ = true;
-  std::vector<std::array<short, 2>> pairs_;  // colour pairs handed out, from pair 1
-
-  uint8_t cursorRow_ = 0;
-  uint8_t cursorColumn_ = 0;
-  uint8_t cursorStart_ = 13;
-  uint8_t cursorEnd_ = 14;
-  bool blink_ = true;
-  int shownCursorRow_ = -1;
-  int shownCursorColumn_ = -1;
-  int shownCursorVisible_ = -1;
-
-  InputDecoder decoder_;
-  std::deque<InputEvent> events_;
-  std::deque<std::pair<Keystroke, uint16_t>> typeAhead_;
-  bool mouseChangePending_ = false;
-  // Looks for a keystroke since the program last read the mouse.
-  int keyChecksSinceMouseRead_ = 0;
-  bool inputClosed_ = false;
-  uint64_t lastPollMs_ = 0;  // when the input was last looked at
-  uint16_t shiftFlags_ = 0;
-
-  int pointerCounter_ = -1;  // the driver's show counter: shown at 0
-  uint16_t mouseX_ = 0;
-  uint16_t mouseY_ = 0;
-  uint16_t mouseButtons_ = 0;
-  uint16_t minX_ = 0, maxX_ = Columns * 8 - 1, minY_ = 0, maxY_ = Rows * 8 - 1;
-  std::array<MouseButtonData, 3> presses_{};
-  std::array<MouseButtonData, 3> releases_{};
-
-  int speakerFd_ = -1;  // the console that plays tones, or -1: the bell instead
-  bool speakerSounding_ = false;
-
-  uint64_t startMs_ = 0;       // monotonic clock at start
-  uint64_t startOfDayMs_ = 0;  // local time of day at start
-  TerminationHandler terminate_ = nullptr;
   int endingSignal_ = 0;  // the signal that is ending the program, 0 when none
 };
 

@@ -42,6 +42,17 @@ int32_t FreeMemory() {
   return static_cast<int32_t>(std::min(bytes, ConventionalMemory));
 }
 
+uint64_t LocalTimeOfDayMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  const time_t seconds = now.tv_sec;
+  ::localtime_r(&seconds, &local);
+  return ((uint64_t(local.tm_hour) * 60 + uint64_t(local.tm_min)) * 60 + uint64_t(local.tm_sec)) *
+             1000 +
+         uint64_t(now.tv_nsec) / 1000000;
+}
+
 }  // namespace
 
 DriveSetup DriveSetup::FromEnvironment() {
@@ -82,7 +93,9 @@ LinuxSystem::LinuxSystem(const DriveSetup& setup, std::filesystem::path folder)
     : driveA_(SpecOf(setup.driveA, 1)),
       driveB_(SpecOf(setup.driveB, 2)),
       twoDrives_(setup.driveB.has_value() || Exists(DefaultDrivePath(2))),
-      files_(std::move(folder)) {}
+      files_(std::move(folder)),
+      startMs_(MonotonicMs()),
+      startOfDayMs_(LocalTimeOfDayMs()) {}
 
 DriveBacking* LinuxSystem::Backing(uint8_t drive) {
   if (drive == 1) return &driveA_;
@@ -211,6 +224,16 @@ DosTime LinuxSystem::GetTime() {
   t.seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));  // a leap second
   t.hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
   return t;
+}
+
+uint64_t MonotonicMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+uint64_t LinuxSystem::MillisecondsOfDay() const {
+  return startOfDayMs_ + (MonotonicMs() - startMs_);
 }
 
 void LinuxSystem::FlushStandardOutput() {

@@ -1,8 +1,7 @@
 // The DOS services of the platform layer on Linux: drives A: and B: stand on
 // block devices or image files named by TAMSEL_DRIVE_A and TAMSEL_DRIVE_B,
 // files live in the current directory, the clock is the local time. The
-// terminal, keyboard, mouse, speaker and exit are left to the class that
-// completes this one.
+// terminal platform owns one and forwards these services to it.
 #pragma once
 
 #include <array>
@@ -40,45 +39,53 @@ std::string DefaultDrivePath(uint8_t driveNumber);
 std::string DriveSetupProblem(char driveLetter);
 std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 
-class LinuxSystem : public Platform {
+// Milliseconds of a clock that only goes forward.
+uint64_t MonotonicMs();
+
+class LinuxSystem {
  public:
   // Drives from the environment, files in the current directory.
   LinuxSystem();
   LinuxSystem(const DriveSetup& setup, std::filesystem::path folder);
 
   uint16_t AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
-                            uint8_t* buffer) override;
+                            uint8_t* buffer);
   uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
-                             const uint8_t* buffer) override;
-  uint16_t DiskReset(uint8_t drive) override;
-  int32_t DiskSize(uint8_t drive) override;
-  uint8_t DriveParameterBlock(uint8_t drive) override;
-  void NewDisketteConfirmed(uint8_t drive) override;
+                             const uint8_t* buffer);
+  uint16_t DiskReset(uint8_t drive);
+  int32_t DiskSize(uint8_t drive);
+  uint8_t DriveParameterBlock(uint8_t drive);
+  void NewDisketteConfirmed(uint8_t drive);
 
-  FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
-  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override;
-  void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override;
-  std::string TrueName(std::string_view name) override;
-  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
+  FindResult FindFirst(std::string_view pattern, uint8_t attributes);
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize);
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access);
+  void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin);
+  std::string TrueName(std::string_view name);
+  void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved);
   void BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
-                  uint16_t* moved) override;
-  void FileClose(FileHandle file) override;
-  uint16_t TakeIoResult() override;
+                  uint16_t* moved);
+  void FileClose(FileHandle file);
+  uint16_t TakeIoResult();
 
-  int32_t MaxAvail() override;
-  int32_t MemAvail() override;
-  DosTime GetTime() override;
-  DosDate GetDate() override;
-  std::string EnvironmentVariable(std::string_view name) override;
+  int32_t MaxAvail();
+  int32_t MemAvail();
+  DosTime GetTime();
+  DosDate GetDate();
+  std::string EnvironmentVariable(std::string_view name);
 
-  uint16_t EquipmentList() override;
-  uint8_t SingleFloppyDrive() override { return singleFloppy_; }
-  void SetSingleFloppyDrive(uint8_t drive) override { singleFloppy_ = drive; }
-  uint8_t RomModelByte() override { return 0xFC; }  // an AT
-  std::array<uint8_t, 8> RomBiosDate() override;
+  uint16_t EquipmentList();
+  uint8_t SingleFloppyDrive() { return singleFloppy_; }
+  void SetSingleFloppyDrive(uint8_t drive) { singleFloppy_ = drive; }
+  uint8_t RomModelByte() { return 0xFC; }  // an AT
+  std::array<uint8_t, 8> RomBiosDate();
 
-  void WriteStandardOutput(std::string_view text) override { standardOutput_ += text; }
+  // Milliseconds since midnight, local time, following the clock that only
+  // goes forward since the start: a change of the system's clock does not
+  // make the timer jump.
+  uint64_t MillisecondsOfDay() const;
+
+  void WriteStandardOutput(std::string_view text) { standardOutput_ += text; }
   // Writes the text held for standard output, once the screen is given back.
   void FlushStandardOutput();
 
@@ -101,6 +108,8 @@ class LinuxSystem : public Platform {
   uint8_t singleFloppy_ = 0;
   HostFiles files_;
   std::string standardOutput_;
+  uint64_t startMs_;       // the clock that only goes forward, at start
+  uint64_t startOfDayMs_;  // local time of day at start
 };
 
 }  // namespace tamsel

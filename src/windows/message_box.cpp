@@ -275,27 +275,35 @@ void MessageBoxInit() {
   NoButton = {"   ~N~o   ", AltN};
 }
 
-uint8_t RunMessageBox(bool fromText, const ItemList* list, std::string_view title,
-                      std::string_view text, std::string_view caption1,
-                      std::string_view caption2, std::string_view caption3, KeyCode hotKey1,
-                      KeyCode hotKey2, KeyCode hotKey3, int16_t defaultButton, int32_t timeOut,
-                      uint8_t escapeResult) {
-  const int cols = ScreenColumns;
-  const int rows = ScreenRows;
+namespace {
 
-  Box box;
+// The buttons of a box; a third one needs a second one before it.
+void SetButtons(Box& box, std::string_view caption1, std::string_view caption2,
+                std::string_view caption3, KeyCode hotKey1, KeyCode hotKey2, KeyCode hotKey3) {
   box.buttons[0] = {Caption(caption1.empty() ? DefaultCaption : caption1), hotKey1};
   box.buttons[1] = {Caption(caption2), hotKey2};
-  // A third button needs a second one before it.
   box.buttons[2] = {caption2.empty() ? std::string() : Caption(caption3), hotKey3};
   box.count = box.buttons[1].caption.empty() ? 1 : (box.buttons[2].caption.empty() ? 2 : 3);
+  for (Button& b : box.buttons) b.visible = b.caption.empty() ? 0 : VisibleWidth(b.caption);
+}
 
-  // Sizing.
+// Where a box stands on the screen, how many lines of text it shows and how
+// wide its button bar is.
+struct BoxSize {
+  int x1, y1, x2, y2;
+  int lines;
+  int bar;
+};
+
+// The box is as wide as its widest line, title or button bar, as tall as
+// its lines, both within the screen, and centred.
+BoxSize SizeBox(const Box& box, bool fromText, const ItemList* list, std::string_view title,
+                std::string_view text) {
+  const int cols = ScreenColumns;
+  const int rows = ScreenRows;
   int width = fromText ? MaxLineWidth(text) : (list != nullptr ? LongestItem(*list) : 0);
   width = std::max(width, static_cast<int>(title.size()));
-  int bar = 0;
-  for (Button& b : box.buttons) b.visible = b.caption.empty() ? 0 : VisibleWidth(b.caption);
-  bar = box.buttons[0].visible + box.buttons[1].visible + box.buttons[2].visible;
+  int bar = box.buttons[0].visible + box.buttons[1].visible + box.buttons[2].visible;
   if (box.buttons[1].visible > 0) bar += ButtonGap;
   if (box.buttons[2].visible > 0) bar += ButtonGap;
   width = std::max(width, bar);
@@ -304,31 +312,31 @@ uint8_t RunMessageBox(bool fromText, const ItemList* list, std::string_view titl
   if (lines + ExtraRows > rows) lines = rows - ExtraRows;
   lines = std::max(lines, 0);
   const int x1 = (cols - width - 8) / 2 + 1;
-  const int x2 = x1 + width + 8;
   const int y1 = (rows - lines - 5) / 2 + 1;
-  const int y2 = y1 + lines + 5;
+  return {x1, y1, x1 + width + 8, y1 + lines + 5, lines, bar};
+}
 
-  TargetKept target;
-  ReserveLowered reserve;
+// Opens the box's movable window in the scheme's dialog colours; 0 when it
+// cannot be opened.
+WindowHandle OpenBoxWindow(const BoxSize& size, std::string_view title) {
+  const WindowHandle handle =
+      OpenWindow(static_cast<int16_t>(size.x1), static_cast<int16_t>(size.y1),
+                 static_cast<int16_t>(size.x2), static_cast<int16_t>(size.y2), DialogFrameStyle);
+  if (handle == 0) return 0;
+  SetWindowControls(handle, MovableControls);
+  SetWindowTitle(handle, title);
+  SetWindowColour(handle, 6, ColourScheme[entry::Frame]);
+  SetWindowColour(handle, 5, ColourScheme[entry::FrameEdge]);
+  SetWindowColour(handle, 4, ColourScheme[entry::Frame]);
+  SetWindowColour(handle, 8, ColourScheme[entry::Text]);
+  SetWindowColour(handle, 7, ColourScheme[entry::Title]);
+  SetWindowColour(handle, 10, ColourScheme[entry::Title]);
+  return handle;
+}
 
-  box.handle = OpenWindow(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                          static_cast<int16_t>(x2), static_cast<int16_t>(y2), DialogFrameStyle);
-  // Without a window the box cannot be shown or answered: it gives the
-  // answer of Esc (or the first button when Esc means nothing) at once.
-  if (box.handle == 0) return escapeResult != 0 ? escapeResult : 1;
-  SetWindowControls(box.handle, MovableControls);
-  SetWindowTitle(box.handle, title);
-  SetWindowColour(box.handle, 6, ColourScheme[entry::Frame]);
-  SetWindowColour(box.handle, 5, ColourScheme[entry::FrameEdge]);
-  SetWindowColour(box.handle, 4, ColourScheme[entry::Frame]);
-  SetWindowColour(box.handle, 8, ColourScheme[entry::Text]);
-  SetWindowColour(box.handle, 7, ColourScheme[entry::Title]);
-  SetWindowColour(box.handle, 10, ColourScheme[entry::Title]);
-
-  if (!MouseVisible) ShowMouse(true);
-  ActivateWindow(box.handle);
-
-  // The lines, on inner rows 2 to lines + 1.
+// The lines, on inner rows 2 to lines + 1: the text's lines, or the items
+// of the list. A line that starts with the centre mark is centred.
+void WriteBoxLines(bool fromText, const ItemList* list, std::string_view text, int lines) {
   std::string_view rest = text;
   for (int i = 1; i <= lines; ++i) {
     std::string line;
@@ -350,17 +358,44 @@ uint8_t RunMessageBox(bool fromText, const ItemList* list, std::string_view titl
                   ColourScheme[entry::Text], line);
     }
   }
+}
 
-  // The button bar.
+// The button bar, centred on the row below the lines, with the default
+// button current.
+void DrawButtonBar(Box& box, const BoxSize& size, int16_t defaultButton) {
   box.current = (defaultButton < 1 || defaultButton > box.count) ? 1 : defaultButton;
-  box.barRow = lines + 3;
-  box.At(1).first = (x2 - x1 - bar) / 2;
+  box.barRow = size.lines + 3;
+  box.At(1).first = (size.x2 - size.x1 - size.bar) / 2;
   box.At(1).last = box.At(1).first + box.At(1).visible - 1;
   for (int i = 2; i <= box.count; ++i) {
     box.At(i).first = box.At(i - 1).last + ButtonGap;
     box.At(i).last = box.At(i).first + box.At(i).visible - 1;
   }
   for (int i = 1; i <= box.count; ++i) DrawBoxButton(box, i, false);
+}
+
+}  // namespace
+
+uint8_t RunMessageBox(bool fromText, const ItemList* list, std::string_view title,
+                      std::string_view text, std::string_view caption1,
+                      std::string_view caption2, std::string_view caption3, KeyCode hotKey1,
+                      KeyCode hotKey2, KeyCode hotKey3, int16_t defaultButton, int32_t timeOut,
+                      uint8_t escapeResult) {
+  Box box;
+  SetButtons(box, caption1, caption2, caption3, hotKey1, hotKey2, hotKey3);
+  const BoxSize size = SizeBox(box, fromText, list, title, text);
+
+  TargetKept target;
+  ReserveLowered reserve;
+
+  box.handle = OpenBoxWindow(size, title);
+  // Without a window the box cannot be shown or answered: it gives the
+  // answer of Esc (or the first button when Esc means nothing) at once.
+  if (box.handle == 0) return escapeResult != 0 ? escapeResult : 1;
+  if (!MouseVisible) ShowMouse(true);
+  ActivateWindow(box.handle);
+  WriteBoxLines(fromText, list, text, size.lines);
+  DrawButtonBar(box, size, defaultButton);
   RefreshTop();
 
   const uint8_t result = RunInputLoop(box, timeOut, escapeResult);

@@ -24,49 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The disk and file services; the terminal side answers nothing.
-class DiskOnlySystem final : public LinuxSystem {
- public:
-  using LinuxSystem::LinuxSystem;
-  void SetCursorPosition(uint8_t, uint8_t, uint8_t) override {}
-  BiosCursor ReadCursor(uint8_t) override { return {}; }
-  void SetCursorShape(uint8_t, uint8_t) override {}
-  VideoState ReadVideoState() override { return {}; }
-  DisplayCombination ReadDisplayCombination() override { return {}; }
-  uint16_t EgaInformation(uint16_t bx) override { return bx; }
-  uint16_t CharacterHeight() override { return 16; }
-  void SelectBlink(bool) override {}
-  uint8_t TextRows() override { return 25; }
-  uint8_t* VideoMemory() override { return cells_.data(); }
-  uint8_t* WorkBuffer() override { return cells_.data(); }
-  void WaitRetrace() override {}
-  Keystroke ReadKeystroke(bool) override { return {}; }
-  bool KeystrokeWaiting() override { return false; }
-  void FlushTypeAhead() override {}
-  uint16_t ShiftFlags() override { return 0; }
-  void SetShiftFlags(uint16_t) override {}
-  uint8_t ExtendedShiftState() override { return 0; }
-  uint32_t TickCount() override { return 0; }
-  void WaitForInput(uint16_t) override {}
-  bool MouseDriverInstalled() override { return false; }
-  MouseResetResult MouseReset() override { return {}; }
-  void MouseShowPointer() override {}
-  void MouseHidePointer() override {}
-  MouseState MouseReadState() override { return {}; }
-  void MouseSetPosition(uint16_t, uint16_t) override {}
-  MouseButtonData MousePressData(uint16_t) override { return {}; }
-  MouseButtonData MouseReleaseData(uint16_t) override { return {}; }
-  void MouseSetHorizontalLimits(uint16_t, uint16_t) override {}
-  void MouseSetVerticalLimits(uint16_t, uint16_t) override {}
-  void SpeakerOn(uint16_t) override {}
-  void SpeakerOff() override {}
-  void Delay(uint16_t) override {}
-  [[noreturn]] void Exit(int code) override { throw std::runtime_error("exit " + std::to_string(code)); }
-  void SetTerminationHandler(TerminationHandler) override {}
-
- private:
-  std::vector<uint8_t> cells_ = std::vector<uint8_t>(80 * 50 * 2);
-};
+// The disk and file services alone, without a terminal.
+using DiskOnlySystem = LinuxSystem;
 
 class LinuxDrives : public ::testing::Test {
  protected:

@@ -13,7 +13,6 @@
 namespace tamsel {
 
 namespace {
-constexpr uint64_t DayMs = 24ull * 3600 * 1000;
 constexpr int Columns = 80;
 // Waits in a row with nothing scripted and nothing consumed before the
 // platform gives up on a program that would wait forever.
@@ -26,64 +25,10 @@ std::filesystem::path MakeTempFolder() {
 }
 }  // namespace
 
-DisplaySetup DisplaySetup::VgaColour() { return DisplaySetup{}; }
-
-DisplaySetup DisplaySetup::VgaMono() {
-  DisplaySetup d;
-  d.videoMode = 7;
-  d.combination = {true, 7, 0};
-  d.egaInfo = 0x0103;
-  d.equipment = 0x0031;
-  return d;
-}
-
-DisplaySetup DisplaySetup::Mda() {
-  DisplaySetup d;
-  d.videoMode = 7;
-  d.combination = {false, 0, 0};
-  d.egaInfo = 0x0010;
-  d.characterHeight = 14;
-  d.equipment = 0x0031;
-  return d;
-}
-
-DisplaySetup DisplaySetup::Cga() {
-  DisplaySetup d;
-  d.combination = {false, 0, 0};
-  d.egaInfo = 0x0010;
-  d.characterHeight = 8;
-  d.equipment = 0x0021;
-  return d;
-}
-
-DisplaySetup DisplaySetup::EgaColour() {
-  DisplaySetup d;
-  d.combination = {false, 0, 0};
-  d.egaInfo = 0x0003;
-  d.characterHeight = 14;
-  d.equipment = 0x0021;
-  return d;
-}
-
 MemoryPlatform::MemoryPlatform(DisplaySetup display)
-    : display_(display),
-      video_(size_t{Columns} * display.rows * 2),
-      work_(size_t{Columns} * 25 * 2),
+    : BiosPlatform(display),
       folder_(MakeTempFolder()),
-      files_(std::make_unique<HostFiles>(folder_)) {
-  video_.clear();
-  FitVideo();
-}
-
-void MemoryPlatform::FitVideo() {
-  size_t cells = size_t{Columns} * display_.rows;
-  size_t had = video_.size() / 2;
-  video_.resize(cells * 2);
-  for (size_t i = had; i < cells; ++i) {
-    video_[2 * i] = ' ';
-    video_[2 * i + 1] = 0x07;
-  }
-}
+      files_(std::make_unique<HostFiles>(folder_)) {}
 
 MemoryPlatform::~MemoryPlatform() {
   files_.reset();
@@ -105,7 +50,8 @@ int MemoryPlatform::RunProgram(const std::function<void()>& program) {
 // ---------------- Screen read-back ----------------
 
 size_t MemoryPlatform::CellOffset(int column, int row) const {
-  if (column < 1 || column > Columns || row < 1 || size_t(row) * Columns * 2 > video_.size()) {
+  if (column < 1 || column > Columns || row < 1 ||
+      size_t(row) * Columns * 2 > VideoCells().size()) {
     throw std::out_of_range("cell outside the screen");
   }
   return (size_t(row - 1) * Columns + size_t(column - 1)) * 2;
@@ -119,31 +65,33 @@ std::string MemoryPlatform::TextAt(int column, int row, int length) const {
   return Cp437ToUtf8(bytes);
 }
 
-uint8_t MemoryPlatform::CharAt(int column, int row) const { return video_[CellOffset(column, row)]; }
+uint8_t MemoryPlatform::CharAt(int column, int row) const {
+  return VideoCells()[CellOffset(column, row)];
+}
 
 uint8_t MemoryPlatform::AttrAt(int column, int row) const {
-  return video_[CellOffset(column, row) + 1];
+  return VideoCells()[CellOffset(column, row) + 1];
 }
 
 void MemoryPlatform::PokeCell(int column, int row, uint8_t character, uint8_t attr) {
-  size_t at = CellOffset(column, row);
-  video_[at] = character;
-  video_[at + 1] = attr;
+  uint8_t* cells = VideoMemory();
+  const size_t at = CellOffset(column, row);
+  cells[at] = character;
+  cells[at + 1] = attr;
 }
 
 void MemoryPlatform::FillScreen(uint8_t character, uint8_t attr) {
-  FitVideo();
-  for (size_t i = 0; i < video_.size(); i += 2) {
-    video_[i] = character;
-    video_[i + 1] = attr;
+  uint8_t* cells = VideoMemory();
+  for (size_t i = 0; i < VideoCells().size(); i += 2) {
+    cells[i] = character;
+    cells[i + 1] = attr;
   }
 }
 
 // ---------------- Input script ----------------
 
 void MemoryPlatform::Key(uint8_t character, uint8_t scanCode, uint16_t flags) {
-  Event e{EventKind::Key, {character, scanCode}, flags};
-  script_.push_back(e);
+  script_.push_back({{.key = {character, scanCode}, .flags = flags}, std::nullopt});
 }
 
 void MemoryPlatform::Type(std::string_view text) {
@@ -151,252 +99,155 @@ void MemoryPlatform::Type(std::string_view text) {
 }
 
 void MemoryPlatform::MouseMoveTo(int column, int row, uint16_t flags) {
-  Event e{EventKind::Mouse, {}, flags};
-  e.buttons = mouseButtons_;
   // A move keeps whatever buttons the script holds at that point.
+  uint16_t buttons = Bios().ButtonsAfterReceived();
   for (auto it = script_.rbegin(); it != script_.rend(); ++it) {
-    if (it->kind == EventKind::Mouse) {
-      e.buttons = it->buttons;
+    if (!it->pause && it->input.kind == InputEvent::Kind::Mouse) {
+      buttons = it->input.buttons;
       break;
     }
   }
-  e.column = column;
-  e.row = row;
-  script_.push_back(e);
+  MousePress(buttons, column, row, flags);
 }
 
 void MemoryPlatform::MousePress(uint16_t buttons, int column, int row, uint16_t flags) {
-  Event e{EventKind::Mouse, {}, flags};
-  e.buttons = buttons;
-  e.column = column;
-  e.row = row;
-  script_.push_back(e);
+  const InputEvent report{.kind = InputEvent::Kind::Mouse,
+                          .key = {},
+                          .flags = flags,
+                          .buttons = buttons,
+                          .column = column,
+                          .row = row};
+  script_.push_back({report, std::nullopt});
 }
 
 void MemoryPlatform::MouseRelease(int column, int row, uint16_t flags) {
   MousePress(0, column, row, flags);
 }
 
-void MemoryPlatform::Pause(uint32_t milliseconds) {
-  Event e{EventKind::Pause, {}, 0};
-  e.pause = milliseconds;
-  script_.push_back(e);
-}
+void MemoryPlatform::Pause(uint32_t milliseconds) { script_.push_back({{}, milliseconds}); }
 
-void MemoryPlatform::ApplyShift(uint16_t flags) {
-  shiftFlags_ = static_cast<uint16_t>((shiftFlags_ & ~0x0Fu) | (flags & 0x0Fu));
-}
-
-// Moves due events out of the script: keystrokes into the type-ahead buffer
-// at once, mouse events into the mouse state one per wait of the program, so
-// that every reading between two waits sees the same state and each press is
-// seen by the pass that follows it. A keystroke waits until the mouse change
-// before it has been read.
-void MemoryPlatform::Pump(bool waiting) {
-  while (!script_.empty()) {
+// A pause starts once every event before it has been taken, and holds the
+// events after it until the clock has passed it.
+void MemoryPlatform::Pump(MouseReports reports) {
+  for (;;) {
+    Bios().Pump(reports);
+    if (Bios().InputReceived() || script_.empty()) return;
     Event& e = script_.front();
-    if (e.kind == EventKind::Pause) {
+    if (e.pause) {
       if (!pausing_) {
         pausing_ = true;
-        pauseUntil_ = clockMs_ + e.pause;
+        pauseUntil_ = clockMs_ + *e.pause;
       }
       if (clockMs_ < pauseUntil_) return;
       pausing_ = false;
-      script_.pop_front();
-      idleWaits_ = 0;
-      continue;
+    } else {
+      Bios().Receive(e.input);
     }
-    if (e.kind == EventKind::Key) {
-      if (mouseChangePending_) return;
-      typeAhead_.push_back(e.key);
-      typeAheadFlags_.push_back(e.flags);
-      script_.pop_front();
-      idleWaits_ = 0;
-      continue;
-    }
-    // Mouse event.
-    if (!waiting || mouseChangePending_) return;
-    for (int b = 0; b < 3; ++b) {
-      uint16_t bit = static_cast<uint16_t>(1u << b);
-      bool was = (mouseButtons_ & bit) != 0;
-      bool now = (e.buttons & bit) != 0;
-      if (!was && now) ++pressCounts_[b];
-      if (was && !now) ++releaseCounts_[b];
-    }
-    mouseButtons_ = e.buttons;
-    mouseX_ = static_cast<uint16_t>(std::max(0, (e.column - 1) * 8));
-    mouseY_ = static_cast<uint16_t>(std::max(0, (e.row - 1) * 8));
-    ApplyShift(e.flags);
-    mouseChangePending_ = mouseDriver_ == MouseDriver::Present;
     script_.pop_front();
     idleWaits_ = 0;
-    if (mouseChangePending_) return;
   }
 }
 
 // ---------------- Keyboard ----------------
 
 Keystroke MemoryPlatform::ReadKeystroke(bool enhanced) {
-  Pump();
-  while (typeAhead_.empty()) WaitForInput(10);
-  Keystroke key = typeAhead_.front();
-  ApplyShift(typeAheadFlags_.front());
-  typeAhead_.pop_front();
-  typeAheadFlags_.pop_front();
-  idleWaits_ = 0;
-  // The plain read reports the extended keys of the enhanced keyboard with
-  // character 0, as the old BIOS function does.
-  if (!enhanced && key.character == 0xE0 && key.scanCode != 0) key.character = 0;
-  Pump();
-  return key;
+  for (;;) {
+    Pump();
+    if (const std::optional<Keystroke> key = Bios().NextKeystroke(enhanced)) {
+      idleWaits_ = 0;
+      Pump();
+      return *key;
+    }
+    WaitForInput(10);
+  }
 }
 
 bool MemoryPlatform::KeystrokeWaiting() {
   Advance(1);
   Pump();
-  return !typeAhead_.empty();
+  return Bios().KeystrokeWaiting();
 }
 
 void MemoryPlatform::FlushTypeAhead() {
   ++flushes_;
   Pump();
-  typeAhead_.clear();
-  typeAheadFlags_.clear();
+  Bios().FlushTypeAhead();
 }
 
-uint8_t MemoryPlatform::ExtendedShiftState() {
-  // Without the enhanced services the call returns AL as it was (0).
-  return enhanced_ ? static_cast<uint8_t>(shiftFlags_ & 0xFF) : 0;
-}
-
-uint32_t MemoryPlatform::TickCount() {
-  return static_cast<uint32_t>((clockMs_ % DayMs) * 182 / 10000);
-}
+uint32_t MemoryPlatform::TickCount() { return BiosModel::TicksAt(clockMs_); }
 
 void MemoryPlatform::WaitForInput(uint16_t milliseconds) {
   Advance(milliseconds);
-  if (script_.empty() && typeAhead_.empty() && !mouseChangePending_) {
+  const auto nothingScripted = [this] { return script_.empty() && !Bios().InputReceived(); };
+  if (nothingScripted() && Bios().TypeAheadCount() == 0 && !Bios().MouseChangePending()) {
     if (!onWait_) {
       throw ScriptExhausted("the program waits for input and nothing is scripted");
     }
     onWait_();
-    if (script_.empty() && typeAhead_.empty()) {
+    if (nothingScripted() && Bios().TypeAheadCount() == 0) {
       throw ScriptExhausted("the program waits for input and the wait callback scripted nothing");
     }
   }
-  if (script_.empty() && ++idleWaits_ > IdleWaitLimit) {
+  if (nothingScripted() && ++idleWaits_ > IdleWaitLimit) {
     throw ScriptExhausted("the program keeps waiting although its input is all there");
   }
-  Pump(true);
+  Pump(MouseReports::OnePerWait);
 }
 
 // ---------------- Mouse driver ----------------
 
-void MemoryPlatform::InstallMouse(uint16_t buttons) {
-  mouseDriver_ = MouseDriver::Present;
-  mouseButtonCount_ = buttons;
-}
+void MemoryPlatform::InstallMouse(uint16_t buttons) { Bios().InstallMouseDriver(buttons); }
 
-void MemoryPlatform::RemoveMouse(bool iretVector) {
-  mouseDriver_ = iretVector ? MouseDriver::Iret : MouseDriver::None;
-  mouseButtonCount_ = 0;
-}
-
-bool MemoryPlatform::MouseDriverInstalled() { return mouseDriver_ == MouseDriver::Present; }
+// No vector and a vector that points at an IRET answer alike: no driver.
+void MemoryPlatform::RemoveMouse(bool) { Bios().RemoveMouseDriver(); }
 
 MouseResetResult MemoryPlatform::MouseReset() {
   mouseCalls_.push_back({0});
-  if (mouseDriver_ != MouseDriver::Present) return {0, 0};
-  pointerShown_ = -1;
-  minX_ = 0;
-  maxX_ = Columns * 8 - 1;
-  minY_ = 0;
-  maxY_ = static_cast<uint16_t>(display_.rows * 8 - 1);
-  return {0xFFFF, mouseButtonCount_};
+  return BiosPlatform::MouseReset();
 }
 
 void MemoryPlatform::MouseShowPointer() {
   mouseCalls_.push_back({1});
-  if (pointerShown_ < 0) ++pointerShown_;
+  BiosPlatform::MouseShowPointer();
 }
 
 void MemoryPlatform::MouseHidePointer() {
   mouseCalls_.push_back({2});
-  --pointerShown_;
+  BiosPlatform::MouseHidePointer();
 }
 
 MouseState MemoryPlatform::MouseReadState() {
   mouseCalls_.push_back({3});
   Advance(1);
   Pump();
-  mouseChangePending_ = false;
-  return {mouseButtons_, mouseX_, mouseY_};
+  return BiosPlatform::MouseReadState();
 }
 
 void MemoryPlatform::MouseSetPosition(uint16_t x, uint16_t y) {
   mouseCalls_.push_back({4, x, y});
-  mouseX_ = std::clamp(x, minX_, maxX_);
-  mouseY_ = std::clamp(y, minY_, maxY_);
+  BiosPlatform::MouseSetPosition(x, y);
 }
 
 MouseButtonData MemoryPlatform::MousePressData(uint16_t button) {
   mouseCalls_.push_back({5, button});
   Pump();
-  MouseButtonData data{mouseButtons_, 0, mouseX_, mouseY_};
-  if (button < 3) {
-    data.count = pressCounts_[button];
-    pressCounts_[button] = 0;
-  }
-  return data;
+  return BiosPlatform::MousePressData(button);
 }
 
 MouseButtonData MemoryPlatform::MouseReleaseData(uint16_t button) {
   mouseCalls_.push_back({6, button});
   Pump();
-  MouseButtonData data{mouseButtons_, 0, mouseX_, mouseY_};
-  if (button < 3) {
-    data.count = releaseCounts_[button];
-    releaseCounts_[button] = 0;
-  }
-  return data;
+  return BiosPlatform::MouseReleaseData(button);
 }
 
 void MemoryPlatform::MouseSetHorizontalLimits(uint16_t min, uint16_t max) {
   mouseCalls_.push_back({7, min, max});
-  minX_ = std::min(min, max);
-  maxX_ = std::max(min, max);
-  mouseX_ = std::clamp(mouseX_, minX_, maxX_);
+  BiosPlatform::MouseSetHorizontalLimits(min, max);
 }
 
 void MemoryPlatform::MouseSetVerticalLimits(uint16_t min, uint16_t max) {
   mouseCalls_.push_back({8, min, max});
-  minY_ = std::min(min, max);
-  maxY_ = std::max(min, max);
-  mouseY_ = std::clamp(mouseY_, minY_, maxY_);
-}
-
-// ---------------- Video ----------------
-
-void MemoryPlatform::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-  if (page != 0) return;
-  cursorRow_ = row;
-  cursorColumn_ = column;
-}
-
-BiosCursor MemoryPlatform::ReadCursor(uint8_t page) {
-  if (page != 0) return {};
-  return {cursorRow_, cursorColumn_, cursorStart_, cursorEnd_};
-}
-
-void MemoryPlatform::SetCursorShape(uint8_t start, uint8_t end) {
-  cursorStart_ = start;
-  cursorEnd_ = end;
-}
-
-VideoState MemoryPlatform::ReadVideoState() { return {display_.videoMode, Columns, 0}; }
-
-uint16_t MemoryPlatform::EgaInformation(uint16_t bx) {
-  return display_.egaInfo == 0x0010 ? bx : display_.egaInfo;
+  BiosPlatform::MouseSetVerticalLimits(min, max);
 }
 
 // ---------------- Clock, speaker, exit ----------------
@@ -408,15 +259,7 @@ void MemoryPlatform::SetTime(int hours, int minutes, int seconds, int hundredths
 
 void MemoryPlatform::Advance(uint32_t milliseconds) { clockMs_ += milliseconds; }
 
-DosTime MemoryPlatform::GetTime() {
-  uint64_t ms = clockMs_ % DayMs;
-  DosTime t;
-  t.hours = static_cast<uint8_t>(ms / 3600000);
-  t.minutes = static_cast<uint8_t>(ms / 60000 % 60);
-  t.seconds = static_cast<uint8_t>(ms / 1000 % 60);
-  t.hundredths = static_cast<uint8_t>(ms / 10 % 100);
-  return t;
-}
+DosTime MemoryPlatform::GetTime() { return BiosModel::TimeAt(clockMs_); }
 
 void MemoryPlatform::CloseTone() {
   if (speakerHz_ != 0) {

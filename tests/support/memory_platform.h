@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "system/bios_platform.h"
 #include "system/host_files.h"
 #include "system/platform.h"
 
@@ -34,21 +35,6 @@ class ScriptExhausted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct DisplaySetup {
-  uint8_t videoMode = 3;
-  DisplayCombination combination{true, 8, 0};  // VGA colour
-  uint16_t egaInfo = 0x0010;                   // BX after 12h: 0010h means no EGA
-  uint16_t characterHeight = 16;
-  uint16_t equipment = 0x0020;  // one floppy, initial video mode 80x25 colour
-  uint8_t rows = 25;
-
-  static DisplaySetup VgaColour();
-  static DisplaySetup VgaMono();       // VGA with a monochrome monitor, mode 7
-  static DisplaySetup Mda();           // no 1Ah, no EGA, equipment says monochrome
-  static DisplaySetup Cga();           // no 1Ah, no EGA, colour equipment
-  static DisplaySetup EgaColour();     // no 1Ah, EGA with colour monitor
-};
-
 // A driver call as the mouse services made it.
 struct MouseCall {
   int function;
@@ -63,7 +49,7 @@ struct Tone {
   bool operator==(const Tone&) const = default;
 };
 
-class MemoryPlatform : public Platform {
+class MemoryPlatform : public BiosPlatform {
  public:
   explicit MemoryPlatform(DisplaySetup display = DisplaySetup::VgaColour());
   ~MemoryPlatform() override;
@@ -81,19 +67,19 @@ class MemoryPlatform : public Platform {
   uint8_t CharAt(int column, int row) const;
   uint8_t AttrAt(int column, int row) const;
   // Every cell of the screen, character and attribute, row after row.
-  const std::vector<uint8_t>& VideoCells() const { return video_; }
+  const std::vector<uint8_t>& VideoCells() const { return Bios().Cells(); }
   // Puts a character and attribute into a cell, as something drawn earlier.
   void PokeCell(int column, int row, uint8_t character, uint8_t attr);
   // Covers the whole screen with one character in one attribute.
   void FillScreen(uint8_t character, uint8_t attr);
-  int CursorColumn() const { return cursorColumn_ + 1; }  // 1-based
-  int CursorRow() const { return cursorRow_ + 1; }
-  uint8_t CursorStart() const { return cursorStart_; }
-  uint8_t CursorEnd() const { return cursorEnd_; }
-  bool CursorHidden() const { return cursorStart_ == 0x20 && cursorEnd_ == 0x20; }
-  bool Blinking() const { return blink_; }
+  int CursorColumn() const { return Bios().ReadCursor(0).column + 1; }  // 1-based
+  int CursorRow() const { return Bios().ReadCursor(0).row + 1; }
+  uint8_t CursorStart() const { return Bios().ReadCursor(0).startLine; }
+  uint8_t CursorEnd() const { return Bios().ReadCursor(0).endLine; }
+  bool CursorHidden() const { return CursorStart() == 0x20 && CursorEnd() == 0x20; }
+  bool Blinking() const { return Bios().Blinking(); }
   int RetraceWaits() const { return retraceWaits_; }
-  DisplaySetup& Display() { return display_; }
+  DisplaySetup& Display() { return Bios().Display(); }
 
   // Input script, consumed in order. A keystroke joins the type-ahead buffer
   // once every earlier event is done; a mouse event changes the mouse state
@@ -108,7 +94,7 @@ class MemoryPlatform : public Platform {
   // Nothing happens for this long; later events wait for it.
   void Pause(uint32_t milliseconds);
   bool ScriptDone() const { return script_.empty(); }
-  size_t TypeAheadCount() const { return typeAhead_.size(); }
+  size_t TypeAheadCount() const { return Bios().TypeAheadCount(); }
   // Called when the program waits with nothing left in the script.
   void OnWait(std::function<void()> callback) { onWait_ = std::move(callback); }
 
@@ -117,13 +103,13 @@ class MemoryPlatform : public Platform {
   void RemoveMouse(bool iretVector = false);
   const std::vector<MouseCall>& MouseCalls() const { return mouseCalls_; }
   void ClearMouseCalls() { mouseCalls_.clear(); }
-  bool PointerShown() const { return pointerShown_ == 0; }
+  bool PointerShown() const { return Bios().PointerShown(); }
   // Puts the pointer at a virtual pixel position directly.
-  void SetMousePixel(uint16_t x, uint16_t y) { mouseX_ = x; mouseY_ = y; }
-  void SetMouseButtons(uint16_t buttons) { mouseButtons_ = buttons; }
+  void SetMousePixel(uint16_t x, uint16_t y) { Bios().PlaceMouse(x, y); }
+  void SetMouseButtons(uint16_t buttons) { Bios().SetMouseButtons(buttons); }
 
   // Keyboard hardware.
-  void SetEnhancedKeyboard(bool enhanced) { enhanced_ = enhanced; }
+  void SetEnhancedKeyboard(bool enhanced) { Bios().SetEnhancedKeyboard(enhanced); }
   int Flushes() const { return flushes_; }
 
   // Virtual clock: time of day in milliseconds since midnight.
@@ -158,7 +144,7 @@ class MemoryPlatform : public Platform {
 
   // Machine.
   void SetFreeMemory(int32_t maxAvail, std::optional<int32_t> memAvail = {});
-  void SetEquipment(uint16_t word) { display_.equipment = word; }
+  void SetEquipment(uint16_t word) { Display().equipment = word; }
   void SetRom(uint8_t model, std::string date);
   std::vector<Tone> Tones() const { return tones_; }
   bool SpeakerSounding() const { return speakerHz_ != 0; }
@@ -192,41 +178,19 @@ class MemoryPlatform : public Platform {
   DosDate GetDate() override { return date_; }
   std::string EnvironmentVariable(std::string_view name) override;
 
-  uint16_t EquipmentList() override { return display_.equipment; }
   uint8_t SingleFloppyDrive() override { return singleFloppy_; }
   void SetSingleFloppyDrive(uint8_t drive) override { singleFloppy_ = drive; }
   uint8_t RomModelByte() override { return romModel_; }
   std::array<uint8_t, 8> RomBiosDate() override { return romDate_; }
 
-  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
-  BiosCursor ReadCursor(uint8_t page) override;
-  void SetCursorShape(uint8_t start, uint8_t end) override;
-  VideoState ReadVideoState() override;
-  DisplayCombination ReadDisplayCombination() override { return display_.combination; }
-  uint16_t EgaInformation(uint16_t bx) override;
-  uint16_t CharacterHeight() override { return display_.characterHeight; }
-  void SelectBlink(bool blink) override { blink_ = blink; }
-  uint8_t TextRows() override {
-    FitVideo();
-    return display_.rows;
-  }
-  uint8_t* VideoMemory() override {
-    FitVideo();
-    return video_.data();
-  }
-  uint8_t* WorkBuffer() override { return work_.data(); }
   void WaitRetrace() override { ++retraceWaits_; }
 
   Keystroke ReadKeystroke(bool enhanced) override;
   bool KeystrokeWaiting() override;
   void FlushTypeAhead() override;
-  uint16_t ShiftFlags() override { return shiftFlags_; }
-  void SetShiftFlags(uint16_t flags) override { shiftFlags_ = flags; }
-  uint8_t ExtendedShiftState() override;
   uint32_t TickCount() override;
   void WaitForInput(uint16_t milliseconds) override;
 
-  bool MouseDriverInstalled() override;
   MouseResetResult MouseReset() override;
   void MouseShowPointer() override;
   void MouseHidePointer() override;
@@ -243,20 +207,12 @@ class MemoryPlatform : public Platform {
 
   void WriteStandardOutput(std::string_view text) override { standardOutput_ += text; }
   [[noreturn]] void Exit(int code) override;
-  void SetTerminationHandler(TerminationHandler handler) override { termination_ = handler; }
-  // The handler the program registered for a request to end from outside.
-  TerminationHandler Termination() const { return termination_; }
 
  private:
-  enum class EventKind { Key, Mouse, Pause };
+  // A scripted piece of input, or a pause before the next one.
   struct Event {
-    EventKind kind;
-    Keystroke key;
-    uint16_t flags = 0;
-    uint16_t buttons = 0;
-    int column = 1;
-    int row = 1;
-    uint32_t pause = 0;
+    InputEvent input;
+    std::optional<uint32_t> pause;
   };
   struct Drive {
     bool present = false;
@@ -268,47 +224,22 @@ class MemoryPlatform : public Platform {
     int confirmations = 0;
   };
 
-  void Pump(bool waiting = false);
-  void ApplyShift(uint16_t flags);
+  // Hands the due events of the script to the BIOS model, one at a time
+  // as the model takes them, and lets it pump them as `reports` says.
+  void Pump(MouseReports reports = MouseReports::Hold);
   void CloseTone();
   size_t CellOffset(int column, int row) const;
-  // Follows a change of the row count made through Display().
-  void FitVideo();
   Drive* DriveAt(uint8_t drive);
   const Drive* DriveAt(uint8_t drive) const;
 
-  DisplaySetup display_;
-  std::vector<uint8_t> video_;
-  std::vector<uint8_t> work_;
-  uint8_t cursorRow_ = 0;
-  uint8_t cursorColumn_ = 0;
-  uint8_t cursorStart_ = 6;
-  uint8_t cursorEnd_ = 7;
-  bool blink_ = true;
   int retraceWaits_ = 0;
 
   std::deque<Event> script_;
   uint64_t pauseUntil_ = 0;
   bool pausing_ = false;
-  bool mouseChangePending_ = false;  // applied, not yet read by the program
   int idleWaits_ = 0;  // waits in a row with nothing scripted
-  std::deque<Keystroke> typeAhead_;
-  std::deque<uint16_t> typeAheadFlags_;
   std::function<void()> onWait_;
-  bool enhanced_ = true;
-  uint16_t shiftFlags_ = 0;
   int flushes_ = 0;
-
-  enum class MouseDriver { None, Iret, Present };
-  MouseDriver mouseDriver_ = MouseDriver::None;
-  uint16_t mouseButtonCount_ = 0;
-  int pointerShown_ = -1;  // the driver's show counter: shown at 0
-  uint16_t mouseX_ = 0;
-  uint16_t mouseY_ = 0;
-  uint16_t mouseButtons_ = 0;
-  uint16_t minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
-  std::array<uint16_t, 3> pressCounts_{};
-  std::array<uint16_t, 3> releaseCounts_{};
   std::vector<MouseCall> mouseCalls_;
 
   uint64_t clockMs_ = 12ull * 3600 * 1000;  // noon
@@ -331,7 +262,6 @@ class MemoryPlatform : public Platform {
   std::array<int, 2> resets_{};
 
   std::optional<int> exitCode_;
-  TerminationHandler termination_ = nullptr;
 };
 
 }  // namespace tamsel
