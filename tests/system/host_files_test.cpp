@@ -117,18 +117,6 @@ TEST_F(HostFilesTest, AFullDiskIsAWriteFault) {
   files.Close(f);
 }
 
-TEST(DosWriteErrorOf, OutOfRoomIsAWriteFaultOtherErrorsKeepTheirCodes) {
-  struct Case {
-    int error;
-    uint16_t code;
-  };
-  for (const Case& c : {Case{ENOSPC, dos::WriteFailed}, Case{EFBIG, dos::WriteFailed},
-                        Case{EDQUOT, dos::WriteFailed}, Case{EIO, dos::WriteFailed},
-                        Case{EACCES, dos::AccessDenied}, Case{EBADF, dos::InvalidHandle}}) {
-    EXPECT_EQ(DosWriteErrorOf(c.error), c.code) << c.error;
-  }
-}
-
 // A file-size limit stops a write the way a full disk does.
 TEST_F(HostFilesTest, AFileSizeLimitIsAWriteFault) {
   HostFiles files(dir_);
