@@ -14,7 +14,7 @@
 
 #include "linux/drives.h"
 #include "system/boot_sector.h"
-#include "system/host_files.h"
+#include "linux/host_files.h"
 #include "system/platform.h"
 
 namespace tamsel {

@@ -1,4 +1,4 @@
-#include "system/host_files.h"
+#include "linux/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
