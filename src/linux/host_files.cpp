@@ -132,11 +132,8 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAcces
 }
 
 void HostFiles::Seek(FileHandle file, uint32_t record, SeekOrigin origin) {
-  OpenFile* open = files_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   off_t offset = static_cast<off_t>(record) * open->recordSize;
   ioResult_ = ::lseek(open->fd, offset, origin == SeekOrigin::End ? SEEK_END : SEEK_SET) >= 0
                   ? 0
@@ -156,11 +153,8 @@ bool HostFiles::IsOpen(const FileIdentity& identity) const {
 
 void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenFile* open = files_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
   bool failed = false;
@@ -188,11 +182,8 @@ void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, ui
 void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                            uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenFile* open = files_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
   int error = 0;
@@ -209,11 +200,8 @@ void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t reco
 }
 
 void HostFiles::Close(FileHandle file) {
-  OpenFile* open = files_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   int result = ::close(open->fd);
   files_.Remove(file);
   ioResult_ = result == 0 ? 0 : dos::AccessDenied;

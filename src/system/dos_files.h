@@ -85,6 +85,13 @@ class FileTable {
     auto it = files_.find(handle);
     return it == files_.end() ? nullptr : &it->second;
   }
+  // The same for an operation on the file: a handle that names no open file
+  // leaves the I/O result "invalid handle".
+  File* Use(FileHandle handle, uint16_t& ioResult) {
+    File* file = Find(handle);
+    if (file == nullptr) ioResult = dos::InvalidHandle;
+    return file;
+  }
   void Remove(FileHandle handle) { files_.erase(handle); }
   const std::map<FileHandle, File>& Files() const { return files_; }
 

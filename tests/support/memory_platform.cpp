@@ -667,11 +667,8 @@ FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
 }
 
 void MemoryPlatform::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
-  OpenMemoryFile* open = open_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
   const size_t start = origin == SeekOrigin::End ? open->file->bytes.size() : 0;
   open->position = start + size_t{record} * open->recordSize;
   ioResult_ = 0;
@@ -695,11 +692,8 @@ std::string MemoryPlatform::EnvironmentVariable(std::string_view name) {
 void MemoryPlatform::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records,
                                uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenMemoryFile* open = open_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
   const std::vector<uint8_t>& bytes = open->file->bytes;
   const size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
   const size_t done = std::min(size_t{records} * open->recordSize, left);
@@ -715,11 +709,8 @@ void MemoryPlatform::BlockRead(FileHandle file, uint8_t* buffer, uint16_t record
 void MemoryPlatform::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                                 uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenMemoryFile* open = open_.Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
   if (!open->writable) {
     ioResult_ = BlockWriteResult(EBADF, moved != nullptr, 0, records);
     return;
@@ -734,10 +725,7 @@ void MemoryPlatform::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t
 }
 
 void MemoryPlatform::FileClose(FileHandle file) {
-  if (open_.Find(file) == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  if (open_.Use(file, ioResult_) == nullptr) return;
   open_.Remove(file);
   ioResult_ = 0;
 }

@@ -96,6 +96,11 @@ TEST(FileTable, HandlesStartAtFiveAndAreNotReusedWhileOpen) {
   EXPECT_EQ(table.Add(30), 7);
   EXPECT_EQ(table.Find(0), nullptr);
   EXPECT_EQ(table.Files().size(), 2u);
+  uint16_t ioResult = 0;
+  EXPECT_EQ(table.Use(second, ioResult), table.Find(second));
+  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(table.Use(first, ioResult), nullptr);
+  EXPECT_EQ(ioResult, dos::InvalidHandle);
 }
 
 }  // namespace
