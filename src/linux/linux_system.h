@@ -40,6 +40,11 @@ std::string DefaultDrivePath(uint8_t driveNumber);
 std::string DriveSetupProblem(char driveLetter);
 std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 
+// The current folder, where the swap file is made. When it cannot be used
+// (it has been removed, or may not be looked at), nothing, and the system's
+// reason in `problem`.
+std::optional<std::filesystem::path> CurrentFolder(std::string& problem);
+
 class LinuxSystem : public Platform {
  public:
   // Drives from the environment, files in the current directory.
