@@ -154,7 +154,8 @@ class MemoryPlatform : public Platform {
   // Files and folders of the current directory, held in memory. Names are
   // as the program gives them ("\\" or "/" between a folder and a name);
   // a name in a folder needs the folder made first. A file written here
-  // replaces one of the same name and may be written by the program.
+  // takes the place of the bytes of one of the same name, which stays
+  // read-only if it was.
   void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes);
   // The bytes of the file, empty when there is none.
   std::vector<uint8_t> ReadHostFile(const std::string& name) const;
