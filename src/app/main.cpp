@@ -8,9 +8,7 @@
 // given back, the error is named and the status is 1.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/startup.h"
@@ -29,13 +27,13 @@ int Run(const std::vector<std::string>& parameters) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::current_path(error);
-  if (error) {
+  std::string folderProblem;
+  auto folder = CurrentFolder(folderProblem);
+  if (!folder) {
     std::fprintf(stderr,
                  "tamsel: the current folder cannot be used (%s); the swap file is made there.\n"
                  "Change to an existing folder and start again.\n",
-                 error.message().c_str());
+                 folderProblem.c_str());
     return 1;
   }
 
@@ -47,7 +45,7 @@ int Run(const std::vector<std::string>& parameters) {
 
   // Static: the platform must outlive the exit handlers that give the
   // terminal back.
-  static LinuxPlatform platform(std::move(folder));
+  static LinuxPlatform platform(std::move(*folder));
   platformInUse = &platform;
   std::string problem;
   if (!platform.OpenTerminal(problem)) {

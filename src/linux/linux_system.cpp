@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 #include "system/boot_sector.h"
@@ -84,6 +85,14 @@ std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup) {
          " to a floppy drive's device or to a diskette image file, for example\n" + "  " +
          name + "=/dev/sdb            (a USB floppy drive)\n" + "  " + name +
          "=master.img:blank.img (images given one after another, at each \"Insert\" prompt)\n";
+}
+
+std::optional<std::filesystem::path> CurrentFolder(std::string& problem) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (!error) return folder;
+  problem = error.message();
+  return std::nullopt;
 }
 
 LinuxSystem::LinuxSystem()

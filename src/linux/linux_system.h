@@ -13,7 +13,7 @@
 
 #include "linux/drives.h"
 #include "system/boot_sector.h"
-#include "system/host_files.h"
+#include "linux/host_files.h"
 #include "system/platform.h"
 
 namespace tamsel {
@@ -41,6 +41,11 @@ std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 
 // Milliseconds of a clock that only goes forward.
 uint64_t MonotonicMs();
+
+// The current folder, where the swap file is made. When it cannot be used
+// (it has been removed, or may not be looked at), nothing, and the system's
+// reason in `problem`.
+std::optional<std::filesystem::path> CurrentFolder(std::string& problem);
 
 class LinuxSystem {
  public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "system/host_files.h"
+#include "system/dos_files.h"
 
 namespace tamsel {
 

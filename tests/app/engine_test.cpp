@@ -58,7 +58,7 @@ TEST_F(EngineTest, AWriteProtectedTargetWithAbortLeavesTheSwapFileIntact) {
 }
 
 TEST_F(EngineTest, ASwapFileThatCannotBeCreatedIsReported) {
-  std::filesystem::create_directory(sys.Folder() / SwapFileName);
+  sys.MakeDirectory(SwapFileName);
   SourceThen(FormattedDisk(Floppy144, 1));
   When("Access Denied", "a");
   EXPECT_EQ(Run({}), 0);

@@ -4,8 +4,6 @@
 // the end and the duplication log tell what the copies came to.
 #include <openssl/sha.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "run_fixture.h"
@@ -157,8 +155,8 @@ TEST_F(HonestCopiesTest, VerifyCatchesALostWriteAndRetryMendsIt) {
   }
 }
 
-std::vector<std::string> Lines(const std::filesystem::path& path) {
-  std::ifstream in(path);
+std::vector<std::string> Lines(const std::vector<uint8_t>& bytes) {
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
@@ -175,16 +173,17 @@ std::string Sha256Hex(const std::vector<uint8_t>& data) {
 // One line of JSON per target written, with the fixity of the image; a line
 // already in the log stays.
 TEST_F(HonestCopiesTest, TheLogGetsALinePerTargetWithTheImagesDigest) {
-  const auto log = sys.Folder() / "copies.jsonl";
-  std::ofstream(log) << "{\"earlier\":true}\n";
-  sys.SetEnvironment("TAMSEL_LOG", log.string());
+  const std::string log = "copies.jsonl";
+  const std::string earlier = "{\"earlier\":true}\n";
+  sys.WriteHostFile(log, std::vector<uint8_t>(earlier.begin(), earlier.end()));
+  sys.SetEnvironment("TAMSEL_LOG", log);
   SourceThen();
   TargetThen([] {});
   TargetThen([this] { sys.FailDiskWrites(1, dos::DiskBadSectors, 1); });
   When("Disk has bad Sectors.", "i");
   ChoiceThenEnd();
   EXPECT_EQ(Run({"A:", "2", "VERIFY=YES"}), 0);
-  const auto lines = Lines(log);
+  const auto lines = Lines(sys.ReadHostFile(log));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "{\"earlier\":true}");
   const std::string digest = Sha256Hex(master);
@@ -203,7 +202,7 @@ TEST_F(HonestCopiesTest, TheLogGetsALinePerTargetWithTheImagesDigest) {
 
 // A log that cannot be written is said once; the copies are made all the same.
 TEST_F(HonestCopiesTest, ALogThatCannotBeWrittenWarnsOnceAndCopyingGoesOn) {
-  sys.SetEnvironment("TAMSEL_LOG", (sys.Folder() / "missing" / "copies.jsonl").string());
+  sys.SetEnvironment("TAMSEL_LOG", "missing/copies.jsonl");
   SourceThen();
   TargetThen([] {});
   When("The duplication log cannot be written:", [this] {

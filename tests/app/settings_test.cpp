@@ -1,7 +1,3 @@
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "screen/scheme.h"
@@ -80,21 +76,18 @@ TEST_F(SettingsTest, AShortFileGivesTheDefaults) {
   EXPECT_EQ(ColourScheme[1], 0x70);
 }
 
-// Without any write permission the file is read-only, also for root, who
-// could open it for writing all the same.
+// The settings file is opened for writing, as the parent opens it: a
+// read-only one gives the defaults.
 TEST_F(SettingsTest, AFileThatCannotBeOpenedForWritingGivesTheDefaults) {
   sys.WriteHostFile("WQ.INI", SettingsBytes(settings::RecordSize, 0x1E));
-  const auto path = sys.Folder() / "WQ.INI";
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
+  sys.SetReadOnly("WQ.INI");
   LoadSettings();
   EXPECT_EQ(record.PanelColour(), 0x70);
   EXPECT_EQ(Sys().TakeIoResult(), 0) << "the failed open leaves no I/O result behind";
 }
 
 TEST_F(SettingsTest, ADirectoryNamedLikeTheFileGivesTheDefaults) {
-  std::filesystem::create_directory(sys.Folder() / "WQ.INI");
+  sys.MakeDirectory("WQ.INI");
   LoadSettings();
   EXPECT_EQ(record.PanelColour(), 0x70);
   EXPECT_EQ(record.BackColour(), 0x1F);

@@ -1,11 +1,8 @@
 #include "support/memory_platform.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "system/boot_sector.h"
 #include "system/cp437.h"
@@ -18,23 +15,23 @@ constexpr int Columns = 80;
 // platform gives up on a program that would wait forever.
 constexpr int IdleWaitLimit = 10000;
 
-std::filesystem::path MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+// The folder part of a host name, empty for a name in the current directory,
+// and the name within its folder.
+std::string_view FolderOf(std::string_view hostName) {
+  size_t slash = hostName.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : hostName.substr(0, slash);
+}
+
+std::string_view LeafOf(std::string_view hostName) {
+  size_t slash = hostName.rfind('/');
+  return slash == std::string_view::npos ? hostName : hostName.substr(slash + 1);
 }
 }  // namespace
 
 MemoryPlatform::MemoryPlatform(DisplaySetup display)
-    : BiosPlatform(display),
-      folder_(MakeTempFolder()),
-      files_(std::make_unique<HostFiles>(folder_)) {}
+    : BiosPlatform(display) {}
 
-MemoryPlatform::~MemoryPlatform() {
-  files_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
-}
+MemoryPlatform::~MemoryPlatform() = default;
 
 int MemoryPlatform::RunProgram(const std::function<void()>& program) {
   exitCode_.reset();
@@ -414,14 +411,60 @@ void MemoryPlatform::NewDisketteConfirmed(uint8_t drive) {
 
 // ---------------- Files ----------------
 
+std::shared_ptr<MemoryPlatform::MemoryFile> MemoryPlatform::Entry(std::string_view name) const {
+  const std::string hostName = HostName(name);
+  for (const auto& [entryName, entry] : files_) {
+    if (SameDosName(entryName, hostName)) return entry;
+  }
+  return nullptr;
+}
+
+bool MemoryPlatform::FolderExists(std::string_view hostName) const {
+  std::string_view folder = FolderOf(hostName);
+  if (folder.empty()) return true;
+  std::shared_ptr<MemoryFile> entry = Entry(folder);
+  return entry != nullptr && entry->directory;
+}
+
 void MemoryPlatform::WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::string hostName = HostName(name);
+  if (!FolderExists(hostName)) throw std::logic_error("no folder for " + name);
+  if (std::shared_ptr<MemoryFile> entry = Entry(hostName)) {
+    if (entry->directory) throw std::logic_error(name + " is a folder");
+    entry->bytes = bytes;
+    return;
+  }
+  files_[hostName] = std::make_shared<MemoryFile>(MemoryFile{false, false, bytes});
 }
 
 std::vector<uint8_t> MemoryPlatform::ReadHostFile(const std::string& name) const {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::shared_ptr<MemoryFile> entry = Entry(name);
+  return entry == nullptr || entry->directory ? std::vector<uint8_t>() : entry->bytes;
+}
+
+bool MemoryPlatform::HasHostFile(const std::string& name) const { return Entry(name) != nullptr; }
+
+void MemoryPlatform::MakeDirectory(const std::string& name) {
+  const std::string hostName = HostName(name);
+  if (!FolderExists(hostName) || Entry(hostName) != nullptr) {
+    throw std::logic_error("cannot make the folder " + name);
+  }
+  files_[hostName] = std::make_shared<MemoryFile>(MemoryFile{true, false, {}});
+}
+
+void MemoryPlatform::SetReadOnly(const std::string& name, bool on) {
+  std::shared_ptr<MemoryFile> entry = Entry(name);
+  if (entry == nullptr) throw std::logic_error("no file " + name);
+  entry->readOnly = on;
+}
+
+uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWriting) const {
+  const std::string hostName = HostName(name);
+  const bool folder = FolderExists(hostName);
+  std::shared_ptr<MemoryFile> entry = folder ? Entry(hostName) : nullptr;
+  if (entry == nullptr) return create && folder ? 0 : DosOpenErrorOf(ENOENT, folder);
+  if (entry->directory) return dos::AccessDenied;
+  return entry->readOnly && (create || forWriting) ? dos::AccessDenied : 0;
 }
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
@@ -440,41 +483,105 @@ FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attribute
         },
         *mask, attributes);
   }
-  return files_->FindFirst(pattern, attributes);
+  const std::string hostName = HostName(pattern);
+  if (!FolderExists(hostName)) return {dos::PathNotFound, 0};
+  const std::string_view folder = FolderOf(hostName);
+  std::vector<FolderEntry> entries;
+  for (const auto& [name, entry] : files_) {
+    if (!SameDosName(FolderOf(name), folder)) continue;
+    entries.push_back({std::string(LeafOf(name)), entry->directory, entry->bytes.size()});
+  }
+  return FindInFolder(entries, LeafOf(hostName), attributes);
 }
 
 FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize) {
-  return files_->Create(name, recordSize);
+  ioResult_ = Refusal(name, true, true);
+  if (ioResult_ != 0) return 0;
+  std::shared_ptr<MemoryFile> entry = Entry(name);
+  if (entry == nullptr) {
+    entry = std::make_shared<MemoryFile>();
+    files_[HostName(name)] = entry;
+  }
+  entry->bytes.clear();
+  return open_.Add({entry, RecordSizeOf(recordSize), true});
 }
 
 FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
                                     FileAccess access) {
-  return files_->Open(name, recordSize, access);
+  const bool forWriting = access != FileAccess::ReadOnly;
+  ioResult_ = Refusal(name, false, forWriting);
+  if (ioResult_ != 0) return 0;
+  return open_.Add({Entry(name), RecordSizeOf(recordSize), forWriting});
 }
 
 void MemoryPlatform::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
-  files_->Seek(file, record, origin);
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
+  const size_t start = origin == SeekOrigin::End ? open->file->bytes.size() : 0;
+  open->position = start + size_t{record} * open->recordSize;
+  ioResult_ = 0;
 }
 
-std::string MemoryPlatform::TrueName(std::string_view name) { return files_->TrueName(name); }
+std::string MemoryPlatform::TrueName(std::string_view name) {
+  std::string hostName = HostName(name);
+  for (const auto& [entryName, entry] : files_) {
+    if (SameDosName(entryName, hostName)) hostName = entryName;
+  }
+  return std::string(CurrentDirectory) + "/" + hostName;
+}
 
 std::string MemoryPlatform::EnvironmentVariable(std::string_view name) {
   auto it = environment_.find(std::string(name));
   return it == environment_.end() ? std::string() : it->second;
 }
 
+// A partial record at the end is not a record: the position stays after
+// the whole records that were read.
 void MemoryPlatform::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records,
                                uint16_t* moved) {
-  files_->BlockRead(file, buffer, records, moved);
+  if (moved != nullptr) *moved = 0;
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
+  const std::vector<uint8_t>& bytes = open->file->bytes;
+  const size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
+  const size_t done = std::min(size_t{records} * open->recordSize, left);
+  if (done > 0) std::memcpy(buffer, bytes.data() + open->position, done);
+  const size_t whole = done / open->recordSize;
+  open->position += whole * open->recordSize;
+  if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
+  ioResult_ = BlockReadResult(0, moved != nullptr, whole, records);
 }
 
+// A file opened for reading cannot be written: the write fails as it does on
+// the host, where the file is not open for writing.
 void MemoryPlatform::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                                 uint16_t* moved) {
-  files_->BlockWrite(file, buffer, records, moved);
+  if (moved != nullptr) *moved = 0;
+  OpenMemoryFile* open = open_.Use(file, ioResult_);
+  if (open == nullptr) return;
+  if (!open->writable) {
+    ioResult_ = BlockWriteResult(EBADF, moved != nullptr, 0, records);
+    return;
+  }
+  std::vector<uint8_t>& bytes = open->file->bytes;
+  const size_t wanted = size_t{records} * open->recordSize;
+  if (bytes.size() < open->position + wanted) bytes.resize(open->position + wanted);
+  if (wanted > 0) std::memcpy(bytes.data() + open->position, buffer, wanted);
+  open->position += wanted;
+  if (moved != nullptr) *moved = records;
+  ioResult_ = BlockWriteResult(0, moved != nullptr, records, records);
 }
 
-void MemoryPlatform::FileClose(FileHandle file) { files_->Close(file); }
+void MemoryPlatform::FileClose(FileHandle file) {
+  if (open_.Use(file, ioResult_) == nullptr) return;
+  open_.Remove(file);
+  ioResult_ = 0;
+}
 
-uint16_t MemoryPlatform::TakeIoResult() { return files_->TakeIoResult(); }
+uint16_t MemoryPlatform::TakeIoResult() {
+  const uint16_t result = ioResult_;
+  ioResult_ = 0;
+  return result;
+}
 
 }  // namespace tamsel

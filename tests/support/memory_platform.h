@@ -2,13 +2,13 @@
 // script of keystrokes and mouse events, a virtual clock that advances while
 // the program waits, drives holding in-memory images with faults (a failed
 // read still delivers every readable sector) and a searchable root
-// directory, real files in a temporary folder, a settable free-memory
-// figure and an exit that hands the code back to the test.
+// directory, files and folders held in memory and answered through the
+// DOS rules that the real platform uses too, a settable free-memory figure
+// and an exit that hands the code back to the test.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "system/bios_platform.h"
-#include "system/host_files.h"
+#include "system/dos_files.h"
 #include "system/platform.h"
 
 namespace tamsel {
@@ -137,10 +137,20 @@ class MemoryPlatform : public BiosPlatform {
   bool HasDisk(uint8_t drive) const;
   int Confirmations(uint8_t drive) const;
 
-  // Files live in a fresh temporary folder, removed with the platform.
-  const std::filesystem::path& Folder() const { return folder_; }
+  // Files and folders of the current directory, held in memory. Names are
+  // as the program gives them ("\\" or "/" between a folder and a name);
+  // a name in a folder needs the folder made first. A file written here
+  // takes the place of the bytes of one of the same name, which stays
+  // read-only if it was.
   void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes);
+  // The bytes of the file, empty when there is none.
   std::vector<uint8_t> ReadHostFile(const std::string& name) const;
+  bool HasHostFile(const std::string& name) const;
+  void MakeDirectory(const std::string& name);
+  // A read-only file can be opened for reading only, and not created anew.
+  void SetReadOnly(const std::string& name, bool on = true);
+  // The full path that TrueName gives for names of the current directory.
+  static constexpr const char* CurrentDirectory = "/memory";
 
   // Machine.
   void SetFreeMemory(int32_t maxAvail, std::optional<int32_t> memAvail = {});
@@ -254,8 +264,29 @@ class MemoryPlatform : public BiosPlatform {
   int32_t maxAvail_ = 400000;
   int32_t memAvail_ = 450000;
 
-  std::filesystem::path folder_;
-  std::unique_ptr<HostFiles> files_;
+  // A file or folder of the current directory.
+  struct MemoryFile {
+    bool directory = false;
+    bool readOnly = false;
+    std::vector<uint8_t> bytes;
+  };
+  struct OpenMemoryFile {
+    std::shared_ptr<MemoryFile> file;
+    uint16_t recordSize;
+    bool writable;
+    size_t position = 0;
+  };
+  // The entry a name stands for, letters in either case; null when none.
+  std::shared_ptr<MemoryFile> Entry(std::string_view name) const;
+  // Whether the name's folder exists (the current directory always does).
+  bool FolderExists(std::string_view hostName) const;
+  // The I/O result of a name that a create or open cannot use: 0 when it
+  // can, else the DOS error.
+  uint16_t Refusal(std::string_view name, bool create, bool forWriting) const;
+
+  std::map<std::string, std::shared_ptr<MemoryFile>> files_;  // by host name as first made
+  FileTable<OpenMemoryFile> open_;
+  uint16_t ioResult_ = 0;
   DosDate date_{2026, 12, 12};
   std::map<std::string, std::string> environment_;
   std::string standardOutput_;

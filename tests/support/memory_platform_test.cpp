@@ -325,11 +325,91 @@ TEST(MemoryPlatformFiles, RecordsMoveAndShortTransfersLeaveTheirResult) {
 
 TEST(MemoryPlatformFiles, DirectoriesMatchOnlyWithTheDirectoryAttribute) {
   MemoryPlatform sys;
-  std::filesystem::create_directory(sys.Folder() / "SUB");
+  sys.MakeDirectory("SUB");
   EXPECT_EQ(sys.FindFirst("SUB", dos::AnyEntry).error, 0);
   EXPECT_NE(sys.FindFirst("SUB", 0x07).error, 0);
   EXPECT_EQ(sys.FileOpen("SUB", 1, FileAccess::ReadWrite), 0);
   EXPECT_EQ(sys.TakeIoResult(), dos::AccessDenied);
+}
+
+// Names the file services cannot use give the DOS errors, as on the host.
+TEST(MemoryPlatformFiles, FailedOpensGiveTheDosErrors) {
+  MemoryPlatform sys;
+  sys.WriteHostFile("README", {1});
+  sys.WriteHostFile("LOCKED", {2});
+  sys.SetReadOnly("LOCKED");
+  sys.MakeDirectory("SUB");
+  struct Case {
+    const char* name;
+    bool create;
+    FileAccess access;
+    uint16_t result;  // 0: opened
+  };
+  for (const Case& c : std::vector<Case>{
+           {"WQ.INI", false, FileAccess::ReadWrite, dos::FileNotFound},
+           {"NODIR\\WQ.INI", false, FileAccess::ReadWrite, dos::PathNotFound},
+           {"NODIR\\_Temp.%_%", true, FileAccess::ReadWrite, dos::PathNotFound},
+           {"README\\X", false, FileAccess::ReadWrite, dos::PathNotFound},
+           {"README\\X", true, FileAccess::ReadWrite, dos::PathNotFound},
+           {"SUB", false, FileAccess::ReadOnly, dos::AccessDenied},
+           {"SUB", true, FileAccess::ReadWrite, dos::AccessDenied},
+           {"locked", false, FileAccess::ReadWrite, dos::AccessDenied},
+           {"LOCKED", true, FileAccess::ReadWrite, dos::AccessDenied},
+           {"LOCKED", false, FileAccess::ReadOnly, 0},
+           {"SUB\\NEW", true, FileAccess::ReadWrite, 0}}) {
+    FileHandle f = c.create ? sys.FileCreate(c.name, 1) : sys.FileOpen(c.name, 1, c.access);
+    EXPECT_EQ(f != 0, c.result == 0) << c.name;
+    EXPECT_EQ(sys.TakeIoResult(), c.result) << c.name;
+    EXPECT_EQ(sys.TakeIoResult(), 0) << c.name;  // taken once
+    if (f != 0) sys.FileClose(f);
+  }
+  EXPECT_EQ(sys.ReadHostFile("LOCKED"), std::vector<uint8_t>{2}) << "a read-only file stays";
+  EXPECT_TRUE(sys.HasHostFile("SUB/NEW"));
+  EXPECT_EQ(sys.FindFirst("SUB\\*.*", dos::AnyFileNoLabel).error, 0);
+  EXPECT_EQ(sys.FindFirst("NODIR\\*.*", dos::AnyEntry).error, dos::PathNotFound);
+}
+
+// Records land where a seek puts them, a short read stops after the last
+// whole record, and a file opened for reading cannot be written.
+TEST(MemoryPlatformFiles, SeekPlacesRecordsAndAccessModesHold) {
+  MemoryPlatform sys;
+  FileHandle f = sys.FileCreate("swap", 4);
+  ASSERT_NE(f, 0);
+  const std::vector<uint8_t> second(8, 'B'), first(8, 'A');
+  sys.FileSeek(f, 2, SeekOrigin::Start);
+  sys.BlockWrite(f, second.data(), 2, nullptr);
+  sys.FileSeek(f, 0, SeekOrigin::Start);
+  sys.BlockWrite(f, first.data(), 2, nullptr);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  sys.FileSeek(f, 1, SeekOrigin::End);  // past the end: the gap reads as zeros
+  sys.BlockWrite(f, first.data(), 1, nullptr);
+  sys.FileClose(f);
+  std::vector<uint8_t> expected = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B',
+                                   'B', 'B', 'B', 'B', 0,   0,   0,   0,   'A', 'A', 'A', 'A'};
+  EXPECT_EQ(sys.ReadHostFile("swap"), expected);
+  sys.WriteHostFile("swap", std::vector<uint8_t>(expected.begin(), expected.end() - 2));
+
+  FileHandle r = sys.FileOpen("SWAP", 4, FileAccess::ReadOnly);
+  ASSERT_NE(r, 0);
+  std::vector<uint8_t> buffer(8);
+  sys.FileSeek(r, 2, SeekOrigin::Start);
+  sys.BlockRead(r, buffer.data(), 2, nullptr);
+  EXPECT_EQ(buffer, second);
+  sys.BlockWrite(r, first.data(), 2, nullptr);
+  EXPECT_NE(sys.TakeIoResult(), 0);
+  uint16_t moved = 99;
+  sys.BlockRead(r, buffer.data(), 2, &moved);  // one record and a half are left
+  EXPECT_EQ(moved, 1);
+  sys.BlockRead(r, buffer.data(), 1, &moved);  // the half is not a record
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  sys.FileSeek(r, 0, SeekOrigin::End);
+  sys.BlockRead(r, buffer.data(), 1, nullptr);
+  EXPECT_EQ(sys.TakeIoResult(), dos::ReadPastEnd);
+  sys.FileClose(r);
+  sys.FileSeek(r, 0, SeekOrigin::Start);
+  EXPECT_EQ(sys.TakeIoResult(), dos::InvalidHandle);
+  EXPECT_EQ(sys.TrueName("SWAP"), std::string(MemoryPlatform::CurrentDirectory) + "/swap");
 }
 
 TEST(DosWildcards, MatchAsADirectorySearchDoes) {

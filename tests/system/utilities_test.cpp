@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -64,7 +63,7 @@ class FileQueryTest : public LibraryTest, public ::testing::WithParamInterface<F
     LibraryTest::SetUp();
     sys.WriteHostFile("EMPTY.DAT", {});
     sys.WriteHostFile("SIZED.BIN", std::vector<uint8_t>(1234, 0xA5));
-    std::filesystem::create_directory(sys.Folder() / "SUBDIR");
+    sys.MakeDirectory("SUBDIR");
   }
 };
 

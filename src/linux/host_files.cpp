@@ -1,10 +1,9 @@
-#include "system/host_files.h"
+#include "linux/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -13,67 +12,11 @@ namespace tamsel {
 
 namespace {
 
-char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
-constexpr uint16_t NotEnoughMemory = 8;  // DOS error 8
-
-// The DOS I/O result of an operating-system error; `fallback` for errors
-// that DOS has no closer code for.
-uint16_t DosErrorOf(int error, uint16_t fallback = dos::AccessDenied) {
-  switch (error) {
-    case ENOENT:
-      return dos::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return dos::PathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return dos::TooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return dos::AccessDenied;
-    case EBADF:
-      return dos::InvalidHandle;
-    case ENOMEM:
-      return NotEnoughMemory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return dos::WriteFailed;
-    default:
-      return fallback;
-  }
-}
-
 // Opening a name in a folder that does not exist is "path not found" on DOS.
 uint16_t OpenErrorOf(int error, const std::filesystem::path& path) {
   std::error_code ec;
-  if (error == ENOENT && !std::filesystem::is_directory(path.parent_path(), ec)) {
-    return dos::PathNotFound;
-  }
-  return DosErrorOf(error);
+  return DosOpenErrorOf(error, std::filesystem::is_directory(path.parent_path(), ec));
 }
-
-// DOS names may use backslashes.
-std::string HostName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
-constexpr uint8_t DirectoryAttribute = 0x10;
 
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -83,49 +26,10 @@ bool Writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP |
 
 }  // namespace
 
-uint16_t DosWriteErrorOf(int error) { return DosErrorOf(error, dos::WriteFailed); }
-
-namespace {
-
-// One part of a name, name or extension: "*" any run of characters, "?" any
-// one character or nothing at the end, letters in either case.
-bool MatchPart(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
-
-bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t patternDot = pattern.rfind('.');
-  if (patternDot == std::string_view::npos) return MatchPart(pattern, name);
-  size_t nameDot = name.rfind('.');
-  std::string_view nameBase = nameDot == std::string_view::npos ? name : name.substr(0, nameDot);
-  std::string_view nameExtension =
-      nameDot == std::string_view::npos ? std::string_view() : name.substr(nameDot + 1);
-  return MatchPart(pattern.substr(0, patternDot), nameBase) &&
-         MatchPart(pattern.substr(patternDot + 1), nameExtension);
-}
-
 HostFiles::HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 HostFiles::~HostFiles() {
-  for (auto& [handle, file] : files_) ::close(file.fd);
+  for (const auto& [handle, file] : files_.Files()) ::close(file.fd);
 }
 
 std::filesystem::path HostFiles::Resolve(std::string_view name) const {
@@ -136,7 +40,7 @@ std::filesystem::path HostFiles::Resolve(std::string_view name) const {
   std::filesystem::path dir = full.parent_path();
   std::string leaf = full.filename().string();
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (SameName(entry.path().filename().string(), leaf)) return entry.path();
+    if (SameDosName(entry.path().filename().string(), leaf)) return entry.path();
   }
   return full;
 }
@@ -148,32 +52,19 @@ FindResult HostFiles::FindFirst(std::string_view pattern, uint8_t attributes) {
   std::error_code ec;
   std::filesystem::directory_iterator it(full.parent_path(), ec);
   if (ec) return {dos::PathNotFound, 0};
+  // An entry that cannot be looked at is left out of the search.
+  std::vector<FolderEntry> entries;
   for (const auto& entry : it) {
-    std::string entryName = entry.path().filename().string();
-    if (!DosWildcardMatch(leaf, entryName)) continue;
     std::error_code statError;
-    if (entry.is_directory(statError)) {
-      if ((attributes & DirectoryAttribute) == 0) continue;
-      return {0, 0};
-    }
-    auto size = entry.file_size(statError);
-    if (statError) continue;
-    return {0, size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size)};
+    FolderEntry found{entry.path().filename().string(), entry.is_directory(statError), 0};
+    if (!found.directory) found.size = entry.file_size(statError);
+    if (!statError) entries.push_back(std::move(found));
   }
-  return {dos::NoMoreFiles, 0};
+  return FindInFolder(entries, leaf, attributes);
 }
 
 FileHandle HostFiles::Remember(int fd, uint16_t recordSize, FileIdentity identity) {
-  FileHandle handle = nextHandle_;
-  while (handle == 0 || files_.count(handle) != 0) ++handle;
-  nextHandle_ = static_cast<FileHandle>(handle + 1);
-  files_[handle] = OpenFile{fd, recordSize == 0 ? uint16_t{128} : recordSize, identity};
-  return handle;
-}
-
-HostFiles::OpenFile* HostFiles::Find(FileHandle file) {
-  auto it = files_.find(file);
-  return it == files_.end() ? nullptr : &it->second;
+  return files_.Add(OpenFile{fd, RecordSizeOf(recordSize), identity});
 }
 
 FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
@@ -241,11 +132,8 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAcces
 }
 
 void HostFiles::Seek(FileHandle file, uint32_t record, SeekOrigin origin) {
-  OpenFile* open = Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   off_t offset = static_cast<off_t>(record) * open->recordSize;
   ioResult_ = ::lseek(open->fd, offset, origin == SeekOrigin::End ? SEEK_END : SEEK_SET) >= 0
                   ? 0
@@ -257,7 +145,7 @@ std::string HostFiles::TrueName(std::string_view name) const {
 }
 
 bool HostFiles::IsOpen(const FileIdentity& identity) const {
-  for (const auto& [handle, file] : files_) {
+  for (const auto& [handle, file] : files_.Files()) {
     if (file.identity == identity) return true;
   }
   return false;
@@ -265,11 +153,8 @@ bool HostFiles::IsOpen(const FileIdentity& identity) const {
 
 void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenFile* open = Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
   bool failed = false;
@@ -291,21 +176,14 @@ void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, ui
     ::lseek(open->fd, -static_cast<off_t>(done % open->recordSize), SEEK_CUR);
   }
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
-  if (failed) {
-    ioResult_ = DosErrorOf(error, dos::ReadPastEnd);
-  } else {
-    ioResult_ = moved == nullptr && whole < records ? dos::ReadPastEnd : 0;
-  }
+  ioResult_ = BlockReadResult(failed ? error : 0, moved != nullptr, whole, records);
 }
 
 void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                            uint16_t* moved) {
   if (moved != nullptr) *moved = 0;
-  OpenFile* open = Find(file);
-  if (open == nullptr) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
   size_t wanted = size_t{records} * open->recordSize;
   size_t done = 0;
   int error = 0;
@@ -318,21 +196,14 @@ void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t reco
   }
   size_t whole = done / open->recordSize;
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
-  if (error != 0) {
-    ioResult_ = DosWriteErrorOf(error);
-  } else {
-    ioResult_ = moved == nullptr && whole < records ? dos::WriteFailed : 0;
-  }
+  ioResult_ = BlockWriteResult(error, moved != nullptr, whole, records);
 }
 
 void HostFiles::Close(FileHandle file) {
-  auto it = files_.find(file);
-  if (it == files_.end()) {
-    ioResult_ = dos::InvalidHandle;
-    return;
-  }
-  int result = ::close(it->second.fd);
-  files_.erase(it);
+  OpenFile* open = files_.Use(file, ioResult_);
+  if (open == nullptr) return;
+  int result = ::close(open->fd);
+  files_.Remove(file);
   ioResult_ = result == 0 ? 0 : dos::AccessDenied;
 }
 

@@ -1,27 +1,21 @@
 // The DOS file services over files of the host: directory search with DOS
 // wildcards, and block transfers of whole records with the run-time's I/O
 // result. Names are looked up in one base folder (the current directory of
-// the program), matching letters in either case as DOS does.
+// the program), matching letters in either case as DOS does. The DOS rules
+// themselves (names, wildcards, result codes) are those of
+// system/dos_files.h; this class only carries them to the host's files.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 #include <string_view>
 
+#include "system/dos_files.h"
 #include "system/platform.h"
 
 namespace tamsel {
-
-// DOS wildcard match of a file name, letters in either case. With a "." in
-// the pattern, name and extension (after the name's last ".") are matched
-// apart, so "*.*" also finds a name without an extension. In each part "*"
-// is any run of characters and "?" any one character, or nothing at the end
-// of the part ("WQ?.INI" finds WQ.INI). A pattern without a "." is matched
-// against the whole name.
-bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 // A file as the system knows it, whatever name it is reached by.
 struct FileIdentity {
@@ -29,10 +23,6 @@ struct FileIdentity {
   uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-
-// The DOS result of a failed write: a full disk, a quota or a file-size
-// limit is a write fault of the disk (101), as DOS reports a full disk.
-uint16_t DosWriteErrorOf(int error);
 
 class HostFiles {
  public:
@@ -73,11 +63,9 @@ class HostFiles {
   // either case, else the name as given.
   std::filesystem::path Resolve(std::string_view name) const;
   FileHandle Remember(int fd, uint16_t recordSize, FileIdentity identity);
-  OpenFile* Find(FileHandle file);
 
   std::filesystem::path folder_;
-  std::map<FileHandle, OpenFile> files_;
-  FileHandle nextHandle_ = 5;  // DOS hands out 5 and up to programs
+  FileTable<OpenFile> files_;
   uint16_t ioResult_ = 0;
 };
 

@@ -1,6 +1,7 @@
-// The DOS file services over host files: the directory search with DOS
-// wildcards, and the I/O results that operating-system errors turn into.
-#include "system/host_files.h"
+// The DOS file services over the host's files: the directory search with DOS
+// wildcards, the I/O results that the host's errors turn into, and the create
+// that never empties another file.
+#include "linux/host_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -115,18 +114,6 @@ TEST_F(HostFilesTest, AFullDiskIsAWriteFault) {
   files.BlockWrite(f, data.data(), 512, nullptr);
   EXPECT_EQ(files.TakeIoResult(), dos::WriteFailed);
   files.Close(f);
-}
-
-TEST(DosWriteErrorOf, OutOfRoomIsAWriteFaultOtherErrorsKeepTheirCodes) {
-  struct Case {
-    int error;
-    uint16_t code;
-  };
-  for (const Case& c : {Case{ENOSPC, dos::WriteFailed}, Case{EFBIG, dos::WriteFailed},
-                        Case{EDQUOT, dos::WriteFailed}, Case{EIO, dos::WriteFailed},
-                        Case{EACCES, dos::AccessDenied}, Case{EBADF, dos::InvalidHandle}}) {
-    EXPECT_EQ(DosWriteErrorOf(c.error), c.code) << c.error;
-  }
 }
 
 // A file-size limit stops a write the way a full disk does.
