@@ -73,10 +73,13 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
   // A symbolic link of that name is replaced, never followed: the file it
   // points to (perhaps the master image) must not be emptied.
   struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::unlink(path.c_str()) != 0) {
+  const bool found = ::lstat(path.c_str(), &link) == 0;
+  if (found && S_ISLNK(link.st_mode) && ::unlink(path.c_str()) != 0) {
     ioResult_ = OpenErrorOf(errno, path);
     return 0;
   }
+  // A file that nobody may write is kept, for root too.
+  const bool keptReadOnly = found && S_ISREG(link.st_mode) && !Writable(link);
   // Opened without emptying it, so that the file can be looked at first.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -88,7 +91,7 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
   uint16_t refusal = 0;
   if (::fstat(fd, &st) != 0) {
     refusal = DosErrorOf(errno);
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (!S_ISREG(st.st_mode) || keptReadOnly) {
     refusal = dos::AccessDenied;
   } else if (st.st_nlink > 1) {
     refusal = dos::SharingViolation;

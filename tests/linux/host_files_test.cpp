@@ -175,7 +175,7 @@ FileIdentity IdentityOfPath(const fs::path& path) {
 // the one a link of that name points to, not one it shares its data with,
 // not a drive's diskette image.
 TEST_F(HostFilesTest, CreateNeverEmptiesAnotherFile) {
-  enum class Setup { SymbolicLink, DanglingLink, HardLink, DriveImage, PlainFile };
+  enum class Setup { SymbolicLink, DanglingLink, HardLink, DriveImage, ReadOnlyFile, PlainFile };
   struct Case {
     const char* name;
     Setup setup;
@@ -186,6 +186,7 @@ TEST_F(HostFilesTest, CreateNeverEmptiesAnotherFile) {
       {"a dangling link creates nothing where it points", Setup::DanglingLink, 0},
       {"a hard link is refused", Setup::HardLink, dos::SharingViolation},
       {"a drive's image is refused", Setup::DriveImage, dos::SharingViolation},
+      {"a file nobody may write is kept, for root too", Setup::ReadOnlyFile, dos::AccessDenied},
       {"a file of its own is emptied", Setup::PlainFile, 0},
   };
   for (const Case& c : cases) {
@@ -209,6 +210,10 @@ TEST_F(HostFilesTest, CreateNeverEmptiesAnotherFile) {
       case Setup::DriveImage:
         fs::copy_file(master, swap);
         inUse.push_back(IdentityOfPath(swap));
+        break;
+      case Setup::ReadOnlyFile:
+        fs::copy_file(master, swap);
+        fs::permissions(swap, fs::perms::owner_read | fs::perms::group_read);
         break;
       case Setup::PlainFile:
         Put("_Temp.%_%", 100);
