@@ -38,7 +38,7 @@ start_program() {
   tm kill-server >/dev/null 2>&1 || true
   SOCKET="tamsel-storm-$$-$runs"
   tm new-session -d -s s -x 80 -y 25 \
-    "cd '$WORK' && ASAN_OPTIONS=detect_leaks=1:log_path='$WORK/asan' UBSAN_OPTIONS=print_stacktrace=1:log_path='$WORK/ubsan' TAMSEL_DRIVE_A='$stack' '$BIN' A: 3 SOUNDON=NO VERIFY=YES 2>>'$WORK/stderr'; echo \$? >'$WORK/status'; exec sleep 100000"
+    "cd '$WORK' && ASAN_OPTIONS=detect_leaks=1:log_path='$WORK/asan' UBSAN_OPTIONS=print_stacktrace=1:log_path='$WORK/ubsan' TAMSEL_DRIVE_A='$stack' '$BIN' A: 3 SOUNDON=NO VERIFY=YES 2>>'$WORK/stderr'; echo \$? >'$WORK/status.tmp'; mv '$WORK/status.tmp' '$WORK/status'; exec sleep 100000"
 }
 
 keys=(Enter Tab BTab Escape Up Down Left Right F1 C-c M-x C-F5 Space o q a r i y n c A B C M-y M-n M-o 1 2 3 x)
