@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,37 @@ bool TerminalCanAddress(std::string& problem) {
   return addressable;
 }
 
+// A string capability of the terminal set up now; empty when it has none.
+std::string Capability(const char* name) {
+  std::string key(name);
+  const char* text = tigetstr(key.data());
+  return CapabilityPresent(text) ? std::string(text) : std::string();
+}
+
+bool Flag(const char* name) {
+  std::string key(name);
+  return tigetflag(key.data()) > 0;
+}
+
+// UTF-8 of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool SameVideo(const CellLook& a, const CellLook& b) {
+  return a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
+         a.underline == b.underline;
+}
+
 }  // namespace
 
 bool NoColourWanted() {
@@ -91,18 +123,30 @@ bool ScreenWriter::Start(std::string& problem) {
   monochrome_ = NoColourWanted() || !has_colors() || start_color() != OK || COLORS < 8 ||
                 COLOR_PAIRS < 2;
   colours_ = !monochrome_ && COLORS >= 16 ? 16 : 8;
-  pairs_.clear();
+  caps_.moveTo = Capability("cup");
+  caps_.normal = Capability("sgr0");
+  caps_.bold = Capability("bold");
+  caps_.blink = Capability("blink");
+  caps_.reverse = Capability("rev");
+  caps_.underline = Capability("smul");
+  caps_.foreground = Capability("setaf");
+  caps_.background = Capability("setab");
+  caps_.hideCursor = Capability("civis");
+  caps_.showCursor = Capability("cnorm");
+  caps_.clear = Capability("clear");
+  caps_.lastCellScrolls = Flag("am") && !Flag("xenl");
+  // ncurses takes the terminal: its modes, the alternate screen.
+  refresh();
   Centre();
-  erase();
-  redrawAll_ = true;
-  shownCursorVisible_ = -1;
+  ForgetShown();
   return true;
 }
 
 void ScreenWriter::End() {
   if (!started_) return;
   started_ = false;
-  curs_set(1);
+  out_ = caps_.normal + caps_.showCursor;
+  Send();
   endwin();
 }
 
@@ -110,16 +154,25 @@ void ScreenWriter::Resume() {
   if (!started_) return;
   endwin();
   refresh();
+  ForgetShown();
 }
 
 void ScreenWriter::Resize(int rows, int columns) {
   if (!started_) return;
   resizeterm(rows, columns);
   Centre();
-  erase();
-  clearok(curscr, TRUE);
+  ForgetShown();
+}
+
+void ScreenWriter::ForgetShown() {
   redrawAll_ = true;
+  clearFirst_ = true;
   shownCursorVisible_ = -1;
+  shownCursorRow_ = -1;
+  shownCursorColumn_ = -1;
+  atRow_ = -1;
+  atColumn_ = -1;
+  lookKnown_ = false;
 }
 
 bool ScreenWriter::HasMouse() const {
@@ -141,34 +194,66 @@ void ScreenWriter::Centre() {
   originColumn_ = std::max(0, (COLS - Columns) / 2);
 }
 
-short ScreenWriter::PairOf(int foreground, int background) {
-  for (size_t i = 0; i < pairs_.size(); ++i) {
-    if (pairs_[i][0] == foreground && pairs_[i][1] == background) return static_cast<short>(i + 1);
-  }
-  if (static_cast<int>(pairs_.size()) + 1 >= COLOR_PAIRS || pairs_.size() >= 32000) return 0;
-  pairs_.push_back({static_cast<short>(foreground), static_cast<short>(background)});
-  const auto pair = static_cast<short>(pairs_.size());
-  init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
-  return pair;
+void ScreenWriter::MoveTo(int row, int column) {
+  if (row == atRow_ && column == atColumn_) return;
+  out_ += tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column);
+  atRow_ = row;
+  atColumn_ = column;
 }
 
-void ScreenWriter::DrawCell(const std::vector<uint8_t>& cells, int row, int column, bool blink) {
+// Only what differs from the look the terminal writes in now is sent: the
+// colours alone when the video attributes stay, else everything anew.
+void ScreenWriter::ChangeLook(const CellLook& look) {
+  const bool colourOnly = lookKnown_ && SameVideo(look, look_) && look.foreground >= 0 &&
+                          look.background >= 0 && look_.foreground >= 0 && look_.background >= 0;
+  if (colourOnly && look.foreground == look_.foreground && look.background == look_.background) {
+    return;
+  }
+  if (!colourOnly) {
+    out_ += caps_.normal;
+    if (look.bold) out_ += caps_.bold;
+    if (look.blink) out_ += caps_.blink;
+    if (look.reverse) out_ += caps_.reverse;
+    if (look.underline) out_ += caps_.underline;
+  }
+  if (!monochrome_) {
+    if (look.foreground >= 0 && (!colourOnly || look.foreground != look_.foreground)) {
+      out_ += tiparm(caps_.foreground.c_str(), look.foreground);
+    }
+    if (look.background >= 0 && (!colourOnly || look.background != look_.background)) {
+      out_ += tiparm(caps_.background.c_str(), look.background);
+    }
+  }
+  look_ = look;
+  lookKnown_ = true;
+}
+
+void ScreenWriter::AppendCell(const std::vector<uint8_t>& cells, int row, int column, bool blink) {
+  // A terminal that scrolls when its last cell is written keeps that cell.
+  if (caps_.lastCellScrolls && originRow_ + row == LINES - 1 && originColumn_ + column == COLS - 1) {
+    return;
+  }
   const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
   const uint8_t character = cells[at];
   const uint8_t attribute = cells[at + 1];
-  const CellLook look =
-      monochrome_ ? MonochromeLook(attribute, blink) : ColourLook(attribute, blink, colours_);
-  attr_t attrs = A_NORMAL;
-  if (look.bold) attrs |= A_BOLD;
-  if (look.blink) attrs |= A_BLINK;
-  if (look.reverse) attrs |= A_REVERSE;
-  if (look.underline) attrs |= A_UNDERLINE;
-  short pair = 0;
-  if (!monochrome_) pair = PairOf(look.foreground, look.background);
-  wchar_t text[2] = {static_cast<wchar_t>(look.invisible ? U' ' : Cp437ToUnicode(character)), 0};
-  cchar_t cell;
-  setcchar(&cell, text, attrs, pair, nullptr);
-  mvadd_wch(originRow_ + row, originColumn_ + column, &cell);
+  CellLook look = monochrome_ ? MonochromeLook(attribute, blink) : ColourLook(attribute, blink, colours_);
+  if (monochrome_) look.foreground = look.background = -1;
+  MoveTo(row, column);
+  ChangeLook(look);
+  AppendUtf8(out_, look.invisible ? U' ' : Cp437ToUnicode(character));
+  // At the terminal's right edge the cursor's place is not certain.
+  atColumn_ = originColumn_ + column + 1 < COLS ? column + 1 : -1;
+}
+
+void ScreenWriter::Send() {
+  size_t done = 0;
+  while (done < out_.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a terminal that went away: nothing more to show
+    done += static_cast<size_t>(n);
+  }
+  out_.clear();
 }
 
 void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
@@ -180,14 +265,19 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
   }
   const int rows = std::min(LINES - originRow_, Rows);
   const int columns = std::min(COLS - originColumn_, Columns);
-  bool changed = false;
+  if (clearFirst_) {
+    // The margins around a centred screen are blank in the default colours.
+    out_ += caps_.normal + caps_.clear;
+    lookKnown_ = false;
+    atRow_ = atColumn_ = -1;
+    clearFirst_ = false;
+  }
   if (redrawAll_ || std::memcmp(shown_.data(), cells.data(), shown_.size()) != 0) {
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
         const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
         if (!redrawAll_ && shown_[at] == cells[at] && shown_[at + 1] == cells[at + 1]) continue;
-        DrawCell(cells, row, column, blink);
-        changed = true;
+        AppendCell(cells, row, column, blink);
       }
     }
     std::copy_n(cells.begin(), shown_.size(), shown_.begin());
@@ -196,20 +286,16 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
   const bool hidden = cursorHidden || cursor.row >= rows || cursor.column >= columns;
   const int visible = hidden ? 0 : 1;
   if (visible != shownCursorVisible_) {
-    curs_set(visible);
+    out_ += hidden ? caps_.hideCursor : caps_.showCursor;
     shownCursorVisible_ = visible;
-    changed = true;
   }
-  if (!hidden && (cursor.row != shownCursorRow_ || cursor.column != shownCursorColumn_)) {
-    changed = true;
-  }
-  if (!changed) return;
-  if (!hidden) {
-    move(originRow_ + cursor.row, originColumn_ + cursor.column);
+  if (!hidden && (!out_.empty() || cursor.row != shownCursorRow_ ||
+                  cursor.column != shownCursorColumn_)) {
+    MoveTo(cursor.row, cursor.column);
     shownCursorRow_ = cursor.row;
     shownCursorColumn_ = cursor.column;
   }
-  refresh();
+  Send();
 }
 
 }  // namespace tamsel

@@ -1,6 +1,9 @@
-// The only code that knows ncursesw: it starts and ends the full-screen mode
-// and sends the cells and the cursor that changed since the last update. The
-// 80 x 25 screen stands in the middle of a larger terminal.
+// The only code that knows ncursesw and the terminal's description: ncurses
+// starts and ends the full-screen mode (the terminal's modes, the alternate
+// screen), and the writer sends the cells and the cursor that changed since
+// the last update itself, built in memory from the terminal's capabilities
+// and written in one piece. The 80 x 25 screen stands in the middle of a
+// larger terminal.
 #pragma once
 
 #include <array>
@@ -8,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/terminal_colours.h"
 #include "system/platform.h"
 
 namespace tamsel {
@@ -45,22 +49,41 @@ class ScreenWriter {
   void Bell();
 
  private:
+  // The capabilities the writer draws with, read once the terminal is set up.
+  struct Capabilities {
+    std::string moveTo, normal, bold, blink, reverse, underline, foreground, background,
+        hideCursor, showCursor, clear;
+    bool lastCellScrolls = false;  // writing the bottom-right cell scrolls
+  };
+
   void Centre();
-  void DrawCell(const std::vector<uint8_t>& cells, int row, int column, bool blink);
-  short PairOf(int foreground, int background);
+  // The whole terminal goes blank on the next update and every cell is sent.
+  void ForgetShown();
+  void MoveTo(int row, int column);
+  void ChangeLook(const CellLook& look);
+  void AppendCell(const std::vector<uint8_t>& cells, int row, int column, bool blink);
+  void Send();
 
   bool started_ = false;
   bool monochrome_ = false;
   int colours_ = 16;
+  Capabilities caps_;
   std::vector<uint8_t> shown_ = std::vector<uint8_t>(size_t{Columns} * Rows * 2);
   bool redrawAll_ = true;
+  bool clearFirst_ = true;
   int originRow_ = 0;
   int originColumn_ = 0;
   bool shownBlink_ = true;
-  std::vector<std::array<short, 2>> pairs_;  // colour pairs handed out, from pair 1
   int shownCursorRow_ = -1;
   int shownCursorColumn_ = -1;
   int shownCursorVisible_ = -1;
+  // What the terminal holds now, as far as the writer knows: its cursor
+  // (-1: not known) and the look it writes in (none known: lookKnown_ false).
+  int atRow_ = -1;
+  int atColumn_ = -1;
+  CellLook look_;
+  bool lookKnown_ = false;
+  std::string out_;
 };
 
 // Whether NO_COLOR asks for no colours.
