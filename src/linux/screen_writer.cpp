@@ -74,20 +74,6 @@ bool Flag(const char* name) {
   return tigetflag(key.data()) > 0;
 }
 
-// UTF-8 of a character of the Basic Multilingual Plane.
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool SameVideo(const CellLook& a, const CellLook& b) {
   return a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
          a.underline == b.underline;

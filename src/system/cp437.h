@@ -11,6 +11,9 @@ namespace tamsel {
 // code 0 shows as a space.
 char32_t Cp437ToUnicode(uint8_t code);
 
+// Appends the UTF-8 of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char32_t c);
+
 // A code page 437 text as UTF-8, each byte as its screen glyph.
 std::string Cp437ToUtf8(std::string_view text);
 
