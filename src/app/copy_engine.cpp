@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/duplication_log.h"
 #include "app/error_box.h"
@@ -38,12 +39,28 @@ uint16_t ChunkBytes() { return static_cast<uint16_t>(ChunkCount() * SectorSize);
 
 void NextChunk() { CurrentSector = static_cast<uint16_t>(CurrentSector + ChunkSectors); }
 
+// A flush that failed when the drive let go of the diskette before an error
+// box; the flush at the end of the target reports it.
+int16_t EarlierFlushError = 0;
+
+// The error box of a failed step. The drive lets go of the diskette first:
+// the user may change it before answering (put one in, take the write
+// protection off), and a drive holds on to no diskette while the box is up.
+// True for Retry, false for Ignore.
+bool AskAboutFailure(const std::string& message = "") {
+  const int16_t failure = ErrorCode;
+  const auto flushed = static_cast<int16_t>(Sys().DiskReset(DriveIndex()));
+  if (flushed != 0 && EarlierFlushError == 0) EarlierFlushError = flushed;
+  ErrorCode = failure;
+  return ShowCopyError(message);
+}
+
 // Runs a copy step until it succeeds; after each failure the error box asks
 // whether to repeat it. False when the user chose to ignore the failure.
 template <typename Step>
 bool UntilDoneOrIgnored(Step step) {
   while (!step()) {
-    if (!ShowCopyError()) return false;
+    if (!AskAboutFailure()) return false;
   }
   return true;
 }
@@ -169,7 +186,7 @@ bool VerifyTarget() {
       const uint16_t differing = CompareTargetChunk(firstBad);
       if (differing == 0) break;
       ErrorCode = 0;
-      if (!ShowCopyError(VerifyMessage(firstBad, differing))) {
+      if (!AskAboutFailure(VerifyMessage(firstBad, differing))) {
         bad += differing;
         break;
       }
@@ -234,6 +251,8 @@ bool MakeTargetDurable() {
   bool first = true;
   while (true) {
     ErrorCode = static_cast<int16_t>(Sys().DiskReset(DriveIndex()));
+    if (ErrorCode == 0) ErrorCode = EarlierFlushError;
+    EarlierFlushError = 0;
     if (ErrorCode == 0) return first;
     first = false;
     if (!ShowCopyError()) {
@@ -248,6 +267,7 @@ void WriteTargetDisk() {
   // The swap file is only read here, so it may be a link to an image made
   // elsewhere.
   OpenSwapFile(false);
+  EarlierFlushError = 0;
   WriteStart = SecondsOfDay();
   WriteWholeTarget();
   MakeTargetDurable();

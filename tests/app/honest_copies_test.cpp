@@ -57,8 +57,15 @@ TEST_F(HonestCopiesTest, RetryMendsAFailedTargetWriteAndIgnoreLeavesItIncomplete
     SCOPED_TRACE(answer);
     const bool retry = answer[0] == 'r';
     SourceThen();
-    TargetThen([this] { sys.FailDiskWrites(1, dos::DiskBadSectors, 1); });
-    When("Disk has bad Sectors.", answer);
+    int resets = 0;
+    TargetThen([&] {
+      resets = sys.Resets(0);
+      sys.FailDiskWrites(1, dos::DiskBadSectors, 1);
+    });
+    When("Disk has bad Sectors.", [&, answer] {
+      EXPECT_EQ(sys.Resets(0) - resets, 1) << "the drive lets go of the diskette while the box is up";
+      sys.Type(answer);
+    });
     ChoiceThenEnd([&] {
       EXPECT_EQ(Shows("INCOMPLETE: 120 sectors not written"), !retry) << Screen();
     });
@@ -100,6 +107,25 @@ TEST_F(HonestCopiesTest, AFailedFlushWritesTheWholeTargetAgainOrLeavesItIncomple
     EXPECT_EQ(Differing(target, master), 0u);
     EXPECT_EQ(CopiesIncomplete, retry ? 0 : 1);
   }
+}
+
+// A flush that failed when the drive let go of the diskette for an error box
+// is not forgotten: the flush at the end reports it, and Retry writes the
+// whole target again.
+TEST_F(HonestCopiesTest, AFlushThatFailedBeforeAnErrorBoxIsReportedAtTheEnd) {
+  SourceThen();
+  int writesBefore = 0;
+  TargetThen([&] {
+    writesBefore = sys.DiskWrites();
+    sys.FailDiskWrites(1, dos::DiskBadSectors, 1);
+    sys.FailDiskResets(1, dos::DiskWriteProtected);
+  });
+  When("Disk has bad Sectors.", "r");
+  When("Not able to write data", "r");
+  ChoiceThenEnd([&] { EXPECT_FALSE(Shows("INCOMPLETE")); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(sys.DiskWrites() - writesBefore, 25 + 24) << "one chunk again, then the whole target";
+  EXPECT_EQ(Differing(target, master), 0u);
 }
 
 // A swap-file transfer that comes up short is a read or write error; after
