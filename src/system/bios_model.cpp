@@ -103,6 +103,7 @@ void BiosModel::ApplyMouse(const InputEvent& event) {
 }
 
 bool BiosModel::Pump(MouseReports reports) {
+  if (reports == MouseReports::OnePerWait) servedSinceKeyCheck_ = true;
   bool moved = false;
   while (!received_.empty()) {
     const InputEvent& e = received_.front();
@@ -128,6 +129,7 @@ uint16_t BiosModel::ButtonsAfterReceived() const {
 }
 
 std::optional<Keystroke> BiosModel::NextKeystroke(bool enhanced) {
+  servedSinceKeyCheck_ = true;
   Pump(MouseReports::Hold);
   if (typeAhead_.empty() && mouseChangePending_) {
     mouseChangePending_ = false;
@@ -143,12 +145,12 @@ std::optional<Keystroke> BiosModel::NextKeystroke(bool enhanced) {
 }
 
 bool BiosModel::KeystrokeWaiting() {
-  if (keyChecksSinceMouseRead_ < 2) ++keyChecksSinceMouseRead_;
-  if (keyChecksSinceMouseRead_ > 1) {
+  Pump(MouseReports::Hold);
+  const bool passOver = typeAhead_.empty() && !servedSinceKeyCheck_;
+  servedSinceKeyCheck_ = false;
+  if (passOver) {
     mouseChangePending_ = false;
     Pump(MouseReports::PassOver);
-  } else {
-    Pump(MouseReports::Hold);
   }
   return !typeAhead_.empty();
 }
@@ -194,7 +196,6 @@ void BiosModel::MouseShowPointer() {
 MouseState BiosModel::MouseReadState() {
   Pump(MouseReports::Hold);
   mouseChangePending_ = false;
-  keyChecksSinceMouseRead_ = 0;
   return mouse_;
 }
 

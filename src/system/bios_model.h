@@ -104,10 +104,12 @@ class BiosModel {
   // enhanced keyboard's separate keys with character 0, as the old BIOS
   // function does.
   std::optional<Keystroke> NextKeystroke(bool enhanced);
-  // Whether a keystroke waits. A wait for a key reads the mouse on every
-  // pass; a caller that looks for keys twice without reading the mouse in
-  // between (the copy loop between two chunks) never will: its mouse
-  // reports are passed over, so that no key waits behind them for ever.
+  // Whether a keystroke waits. A wait for a key waits for input or reads a
+  // keystroke between two looks that find none; a caller that looks for
+  // keys twice with neither in between (the copy loop between two chunks)
+  // never takes the mouse reports in turn: they are passed over, so that no
+  // key waits behind them for ever. (Reading the mouse is no sign: the
+  // screen reads it to keep the pointer off the cells it writes.)
   bool KeystrokeWaiting();
   // Empties the type-ahead buffer and drops the keys received, not the
   // mouse reports.
@@ -161,8 +163,8 @@ class BiosModel {
   std::deque<InputEvent> received_;
   std::deque<std::pair<Keystroke, uint16_t>> typeAhead_;
   bool mouseChangePending_ = false;  // applied, not yet read by the program
-  // Looks for a keystroke since the program last read the mouse.
-  int keyChecksSinceMouseRead_ = 0;
+  // A wait for input or a keystroke read since the last look for a key.
+  bool servedSinceKeyCheck_ = true;
   uint16_t shiftFlags_ = 0;
   bool enhanced_ = true;
 

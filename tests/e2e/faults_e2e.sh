@@ -226,6 +226,31 @@ case_drive_empties_retry() { drive_empties retry; }
 case_drive_empties_abort() { drive_empties abort; }
 
 # ---------------------------------------------------------------------------
+# A click while a source is read, then a key: nobody reads the mouse during
+# copying, and the key must not wait behind the click: the question whether
+# to quit comes after the chunk under way, and No lets the copy go on.
+case_mouse_then_key_copying() {
+  need_strace
+  make_image "$WORK/source.img" 2880 source
+  start "$WORK/source.img" "" "$(slowed pread64)"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_until "the second chunk in the swap file" size_at_least "$SWAP" $((2 * CHUNK))
+  tm send-keys -t e -l $'\e[<0;40;20M'
+  tm send-keys -t e -l $'\e[<0;40;20m'
+  tm send-keys -t e x
+  wait_for "Do you wish to quit?"
+  local size
+  size=$(file_size "$SWAP")
+  ((size < SIZE_288)) || fail "the question came only after the whole source was read"
+  tm send-keys -t e Escape  # No
+  wait_for "$TARGET_PROMPT"
+  cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not the whole source after No"
+  tm send-keys -t e q
+  expect_exit 0
+  expect_terminal_restored
+}
+
 # A signal to end in the middle of reading a source: the swap file is closed
 # holding exactly the chunks read.
 case_sigterm_reading() {

@@ -80,21 +80,28 @@ TEST_F(Model, WithoutADriverAWaitAppliesEveryReport) {
   EXPECT_EQ(bios_.TypeAheadCount(), 1u);
 }
 
-TEST_F(Model, SecondKeyCheckWithoutAMouseReadPassesTheReportsOver) {
+TEST_F(Model, SecondKeyCheckWithoutAWaitPassesTheReportsOver) {
   WithMouse();
   Receive({Mouse(1, 3, 3), Mouse(0, 3, 3), Key('x')});
   EXPECT_FALSE(bios_.KeystrokeWaiting());
   EXPECT_TRUE(bios_.KeystrokeWaiting());
   EXPECT_EQ(bios_.MousePressData(0).count, 1);
   EXPECT_EQ(bios_.MouseReleaseData(0).count, 1);
-  // A mouse read starts the count again.
-  bios_.MouseReadState();
+  // A key read, or a wait, starts the count again; a mouse read does not,
+  // since the screen reads the mouse to keep the pointer off what it writes.
   Receive({Mouse(2, 3, 3), Key('y')});
   EXPECT_TRUE(bios_.KeystrokeWaiting());  // 'x' still there
   EXPECT_EQ(Typed(), "x");
+  bios_.MouseReadState();
+  EXPECT_FALSE(bios_.KeystrokeWaiting());
+  bios_.MouseReadState();
   EXPECT_TRUE(bios_.KeystrokeWaiting());  // the second look passes the press over
   EXPECT_EQ(Typed(), "y");
   EXPECT_EQ(bios_.MousePressData(1).count, 1);
+  Receive({Mouse(1, 3, 3), Key('z')});
+  EXPECT_FALSE(bios_.KeystrokeWaiting());
+  bios_.Pump(MouseReports::OnePerWait);
+  EXPECT_FALSE(bios_.KeystrokeWaiting()) << "the press is the wait's to show first";
 }
 
 TEST_F(Model, AKeyReadGoesPastAnUnreadMouseChange) {
