@@ -329,7 +329,7 @@ void DrawItem(const PreparedMenu& p, int n, bool highlighted) {
     // not to spill into the next item, and that marker's cell is blanked.
     std::string note = " " + item.substr(1);
     note.resize(static_cast<size_t>(cellWidth - 1), ' ');
-    WriteAt(Byte(x - 1), row, ColourScheme[menu_colour::Note], note);
+    WriteAt(Byte(x - 1), row, ColourScheme[scheme::MenuNote], note);
     WriteAt(Byte(x + p.itemWidth), row, menu.TextColour, " ");
     return;
   }

@@ -263,11 +263,11 @@ void ResetMenu(MenuRecord& menu) {
   menu.Left = 0;
   menu.Top = 0;
   menu.FrameStyle = 5;
-  menu.HotBarColour = ColourScheme[menu_colour::HotBar];
-  menu.BarColour = ColourScheme[menu_colour::Bar];
-  menu.HotColour = ColourScheme[menu_colour::Hot];
-  menu.TextColour = ColourScheme[menu_colour::Text];
-  menu.FrameColour = ColourScheme[menu_colour::Frame];
+  menu.HotBarColour = ColourScheme[scheme::MenuHotBar];
+  menu.BarColour = ColourScheme[scheme::MenuBar];
+  menu.HotColour = ColourScheme[scheme::MenuHot];
+  menu.TextColour = ColourScheme[scheme::MenuText];
+  menu.FrameColour = ColourScheme[scheme::MenuFrame];
   menu.Margin = 5;
   menu.EscCancels = true;
   menu.KeyFilter = NoMenuKeyFilter;

@@ -61,16 +61,6 @@ struct MenuRecord {
   MenuAfterKey AfterKey = NoMenuAfterKey;
 };
 
-// Colour-scheme entries of the menu colours.
-namespace menu_colour {
-inline constexpr int HotBar = 118;
-inline constexpr int Bar = 119;
-inline constexpr int Hot = 120;
-inline constexpr int Text = 121;
-inline constexpr int Note = 122;
-inline constexpr int Frame = 123;
-}  // namespace menu_colour
-
 // The two one-character markers either side of the bar: spaces on a colour
 // display, pointing triangles on a monochrome one. Set by MenusInit.
 extern std::string LeftBarMarker;

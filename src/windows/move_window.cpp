@@ -26,8 +26,6 @@ constexpr KeyCode CtrlF5 = 354;
 constexpr size_t PromptLine1Length = 40;
 constexpr size_t PromptLine2Length = 30;
 constexpr BoxStyle PromptStyle = 4;
-constexpr uint8_t PromptColour = 12;
-constexpr uint8_t PromptHighlight = 13;
 // The prompt is laid out for the 80 columns of the composed screen.
 constexpr int PromptScreenColumns = 80;
 // A drag reads the mouse this often while the button stays down.
@@ -53,7 +51,7 @@ WindowHandle OpenMovePrompt() {
                                          static_cast<int16_t>(y1 + 3), PromptStyle);
   if (prompt == 0) return 0;
   for (uint8_t slot : {uint8_t{4}, uint8_t{9}, uint8_t{8}}) {
-    SetWindowColour(prompt, slot, ColourScheme[PromptColour]);
+    SetWindowColour(prompt, slot, ColourScheme[scheme::MovePrompt]);
   }
   PaintWindow(prompt);
   TargetWindow(prompt);
@@ -61,8 +59,8 @@ WindowHandle OpenMovePrompt() {
   const int visible =
       static_cast<int>(MovePromptLine2.size()) - CountChar(HighlightMark, MovePromptLine2);
   const int column = std::max((w - visible) / 2 + 1, 1);
-  WriteMarked(static_cast<uint8_t>(column), 2, ColourScheme[PromptHighlight],
-              ColourScheme[PromptColour], MovePromptLine2);
+  WriteMarked(static_cast<uint8_t>(column), 2, ColourScheme[scheme::MovePromptHot],
+              ColourScheme[scheme::MovePrompt], MovePromptLine2);
   RefreshScreen();
   SetCursorPos(static_cast<uint8_t>(w / 2), 2);
   return prompt;

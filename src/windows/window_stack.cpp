@@ -144,6 +144,9 @@ WindowHandle OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, BoxStyle
   window->minRow = DefaultMinRow;
   window->maxColumn = DefaultMaxColumn;
   window->maxRow = DefaultMaxRow;
+  // Each slot takes the scheme entry of the same number.
+  static_assert(scheme::FirstWindowColour == FirstColourSlot &&
+                scheme::LastWindowColour == LastColourSlot);
   for (uint8_t slot = FirstColourSlot; slot <= LastColourSlot; ++slot) {
     window->colours[slot] = ColourScheme[slot];
   }

@@ -86,7 +86,7 @@ TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
     // Centred in the box, in the error colours.
     EXPECT_TRUE(Shows("Drive not ready."));
     EXPECT_TRUE(Shows(" Recommend (A)bort "));
-    EXPECT_EQ(ColourScheme[15], 0x47);
+    EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x47);
     if (waits == 1) {
       sys.Key(27, 0x01);  // Esc answers nothing: the box stays
     } else {
@@ -97,9 +97,9 @@ TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
   EXPECT_EQ(waits, 2);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(DialogResult, 2);
-  EXPECT_EQ(ColourScheme[15], 0x70);
-  EXPECT_EQ(ColourScheme[26], 0x4F);
-  EXPECT_EQ(ColourScheme[27], 0x4E);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::ButtonHotKey], 0x4E);
   EXPECT_TRUE(sys.CursorHidden());
 }
 

@@ -83,11 +83,11 @@ TEST_F(MenuLayoutTest, ResetGivesTheDefaultsAndKeepsLaterItems) {
   EXPECT_EQ(menu.FrameStyle, 5);
   EXPECT_EQ(menu.Margin, 5);
   EXPECT_TRUE(menu.EscCancels);
-  EXPECT_EQ(menu.HotBarColour, ColourScheme[118]);
-  EXPECT_EQ(menu.BarColour, ColourScheme[119]);
-  EXPECT_EQ(menu.HotColour, ColourScheme[120]);
-  EXPECT_EQ(menu.TextColour, ColourScheme[121]);
-  EXPECT_EQ(menu.FrameColour, ColourScheme[123]);
+  EXPECT_EQ(menu.HotBarColour, ColourScheme[scheme::MenuHotBar]);
+  EXPECT_EQ(menu.BarColour, ColourScheme[scheme::MenuBar]);
+  EXPECT_EQ(menu.HotColour, ColourScheme[scheme::MenuHot]);
+  EXPECT_EQ(menu.TextColour, ColourScheme[scheme::MenuText]);
+  EXPECT_EQ(menu.FrameColour, ColourScheme[scheme::MenuFrame]);
   EXPECT_EQ(menu.KeyFilter, NoMenuKeyFilter);
   EXPECT_EQ(menu.AfterKey, NoMenuAfterKey);
 }
@@ -519,7 +519,7 @@ TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
   EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 1)), Text);
   // A note shows its marks and takes the note colour.
   EXPECT_EQ(Row(x - 1, ItemRow(p, 2), 10), " a ~note~ ");
-  EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 2)), ColourScheme[122]);
+  EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 2)), ColourScheme[scheme::MenuNote]);
 }
 
 TEST_F(MenuLayoutTest, NotesShowEveryMarkInsideTheirCell) {

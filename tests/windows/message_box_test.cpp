@@ -50,15 +50,15 @@ class MessageBoxTest : public LibraryTest {
   }
 
   void Colour() {
-    ColourScheme[15] = FrameAttr;
-    ColourScheme[16] = FrameEdgeAttr;
-    ColourScheme[17] = TitleAttr;
-    ColourScheme[19] = TextAttr;
-    ColourScheme[20] = HighlightAttr;
-    ColourScheme[26] = ButtonAttr;
-    ColourScheme[27] = ButtonHotAttr;
-    ColourScheme[28] = FocusAttr;
-    ColourScheme[29] = FocusHotAttr;
+    ColourScheme[scheme::DialogFrame] = FrameAttr;
+    ColourScheme[scheme::DialogFrameEdge] = FrameEdgeAttr;
+    ColourScheme[scheme::DialogTitle] = TitleAttr;
+    ColourScheme[scheme::DialogText] = TextAttr;
+    ColourScheme[scheme::DialogHighlight] = HighlightAttr;
+    ColourScheme[scheme::Button] = ButtonAttr;
+    ColourScheme[scheme::ButtonHotKey] = ButtonHotAttr;
+    ColourScheme[scheme::FocusedButton] = FocusAttr;
+    ColourScheme[scheme::FocusedHotKey] = FocusHotAttr;
   }
 
   void UseMouse() {

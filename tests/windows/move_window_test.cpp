@@ -32,8 +32,8 @@ class MoveWindowTest : public LibraryTest {
 
   void Prepare() {
     DialogFrameStyle = 4;
-    ColourScheme[12] = 0x5F;
-    ColourScheme[13] = 0x5E;
+    ColourScheme[scheme::MovePrompt] = 0x5F;
+    ColourScheme[scheme::MovePromptHot] = 0x5E;
     sys.FillScreen('.', 0x07);
     sys.OnWait([this] {
       if (steps_.empty()) return;

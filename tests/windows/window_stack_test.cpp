@@ -125,8 +125,8 @@ TEST_F(WindowStackTest, RectanglesThatNoRecordCanHoldAreRefused) {
 // ---------------- A new window ----------------
 
 TEST_F(WindowStackTest, ANewWindowTakesTheDefaults) {
-  ColourScheme[4] = 0x1E;
-  ColourScheme[14] = 0x5A;
+  ColourScheme[scheme::FirstWindowColour] = 0x1E;
+  ColourScheme[scheme::LastWindowColour] = 0x5A;
   const WindowHandle handle = OpenWindow(5, 3, 34, 12, 1);
   const WindowRecord& w = *FindWindow(handle);
   EXPECT_EQ(w.width, 30);
