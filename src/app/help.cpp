@@ -53,7 +53,7 @@ void ShowHelp() {
     ShowCursor();
     return;
   }
-  for (uint8_t slot : {4, 9, 8, 7}) SetWindowColour(handle, slot, Settings->TitleColour());
+  for (uint8_t slot : {FrameSlot, SpareSlot, InteriorSlot, TitleSlot}) SetWindowColour(handle, slot, Settings->TitleColour());
   ActivateWindow(handle);
   SetAbsolute(true);
   for (const HelpLine& line : HelpText) {

@@ -312,12 +312,12 @@ WindowHandle OpenBoxWindow(const BoxSize& size, std::string_view title) {
   if (handle == 0) return 0;
   SetWindowControls(handle, MovableControls);
   SetWindowTitle(handle, title);
-  SetWindowColour(handle, 6, ColourScheme[scheme::DialogFrame]);
-  SetWindowColour(handle, 5, ColourScheme[scheme::DialogFrameEdge]);
-  SetWindowColour(handle, 4, ColourScheme[scheme::DialogFrame]);
-  SetWindowColour(handle, 8, ColourScheme[scheme::DialogText]);
-  SetWindowColour(handle, 7, ColourScheme[scheme::DialogTitle]);
-  SetWindowColour(handle, 10, ColourScheme[scheme::DialogTitle]);
+  SetWindowColour(handle, Frame3DSlotB, ColourScheme[scheme::DialogFrame]);
+  SetWindowColour(handle, Frame3DSlotA, ColourScheme[scheme::DialogFrameEdge]);
+  SetWindowColour(handle, FrameSlot, ColourScheme[scheme::DialogFrame]);
+  SetWindowColour(handle, InteriorSlot, ColourScheme[scheme::DialogText]);
+  SetWindowColour(handle, TitleSlot, ColourScheme[scheme::DialogTitle]);
+  SetWindowColour(handle, TitleRowSlot, ColourScheme[scheme::DialogTitle]);
   return handle;
 }
 

@@ -50,7 +50,7 @@ WindowHandle OpenMovePrompt() {
                                          static_cast<int16_t>(x1 + w + 1),
                                          static_cast<int16_t>(y1 + 3), PromptStyle);
   if (prompt == 0) return 0;
-  for (uint8_t slot : {uint8_t{4}, uint8_t{9}, uint8_t{8}}) {
+  for (uint8_t slot : {FrameSlot, SpareSlot, InteriorSlot}) {
     SetWindowColour(prompt, slot, ColourScheme[scheme::MovePrompt]);
   }
   PaintWindow(prompt);

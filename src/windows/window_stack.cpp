@@ -30,12 +30,6 @@ int8_t DefaultMaxRow = 25;
 namespace {
 
 constexpr WindowHandle LargestHandle = std::numeric_limits<WindowHandle>::max();
-constexpr uint8_t FrameSlot = 4;
-constexpr uint8_t Frame3DSlotA = 5;
-constexpr uint8_t Frame3DSlotB = 6;
-constexpr uint8_t TitleSlot = 7;
-constexpr uint8_t InteriorSlot = 8;
-constexpr uint8_t TitleRowSlot = 10;
 // Room the frame of styles 1, 2, 4, 7 and 8 leaves for a title.
 constexpr int TitleMargin = 10;
 

@@ -139,7 +139,7 @@ TEST_F(WindowStackTest, ANewWindowTakesTheDefaults) {
   EXPECT_EQ(w.cells.size(), 30u * 10 * 2);
   EXPECT_EQ((std::vector<int>{w.minColumn, w.minRow, w.maxColumn, w.maxRow}),
             (std::vector<int>{1, 1, 80, 25}));
-  for (int slot = 4; slot <= 14; ++slot) EXPECT_EQ(w.colours[slot], ColourScheme[slot]) << slot;
+  for (int slot = FirstColourSlot; slot <= LastColourSlot; ++slot) EXPECT_EQ(w.colours[slot], ColourScheme[slot]) << slot;
   EXPECT_EQ(CurrentWindow, nullptr);  // only activation makes it current
 }
 
@@ -172,13 +172,13 @@ TEST_F(WindowStackTest, ControlsColoursAndTitleChangeOnlyWhatTheySay) {
   const WindowHandle handle = OpenWindow(1, 1, 30, 10, 1);
   WindowRecord& w = *FindWindow(handle);
   const auto colours = w.colours;
-  SetWindowColour(handle, 3, 0x77);
-  SetWindowColour(handle, 15, 0x77);
+  SetWindowColour(handle, FirstColourSlot - 1, 0x77);
+  SetWindowColour(handle, LastColourSlot + 1, 0x77);
   EXPECT_EQ(w.colours, colours);
-  SetWindowColour(handle, 4, 0x71);
-  SetWindowColour(handle, 14, 0x72);
-  EXPECT_EQ(w.colours[4], 0x71);
-  EXPECT_EQ(w.colours[14], 0x72);
+  SetWindowColour(handle, FirstColourSlot, 0x71);
+  SetWindowColour(handle, LastColourSlot, 0x72);
+  EXPECT_EQ(w.colours[FirstColourSlot], 0x71);
+  EXPECT_EQ(w.colours[LastColourSlot], 0x72);
 
   SetWindowControls(handle, 2);
   EXPECT_EQ(w.flags, WindowModeFlag);
@@ -189,14 +189,14 @@ TEST_F(WindowStackTest, ControlsColoursAndTitleChangeOnlyWhatTheySay) {
   EXPECT_EQ(w.title, std::string(80, 'T'));
 
   // Handles that name no window change nothing and do not fail.
-  SetWindowColour(7, 4, 0x11);
+  SetWindowColour(7, FirstColourSlot, 0x11);
   SetWindowTitle(7, "x");
   SetWindowControls(7, MovableControls);
   ActivateWindow(7);
   PaintWindow(7);
   TargetWindow(7);
   CloseWindow(7);
-  EXPECT_EQ(w.colours[4], 0x71);
+  EXPECT_EQ(w.colours[FirstColourSlot], 0x71);
   EXPECT_EQ(Handles(), (std::vector<WindowHandle>{1}));
 }
 
@@ -204,8 +204,8 @@ TEST_F(WindowStackTest, ControlsColoursAndTitleChangeOnlyWhatTheySay) {
 
 TEST_F(WindowStackTest, PaintingClearsTheWindowAndDrawsItsFrame) {
   const WindowHandle handle = OpenWindow(11, 6, 30, 10, 1);
-  SetWindowColour(handle, 4, 0x1F);
-  SetWindowColour(handle, 8, 0x17);
+  SetWindowColour(handle, FrameSlot, 0x1F);
+  SetWindowColour(handle, InteriorSlot, 0x17);
   ActivateWindow(handle);
   EXPECT_EQ(CurrentWindow, FindWindow(handle));
   EXPECT_TRUE(FindWindow(handle)->painted);
@@ -248,7 +248,7 @@ TEST_F(WindowStackTest, TitlesAreCutToTheRoomOfTheFrame) {
   for (const Case& c : cases) {
     const WindowHandle handle = OpenWindow(1, 1, 30, 10, c.style);
     SetWindowTitle(handle, letters.substr(0, static_cast<size_t>(c.titleLength)));
-    SetWindowColour(handle, 7, 0x4E);
+    SetWindowColour(handle, TitleSlot, 0x4E);
     ActivateWindow(handle);
     RefreshScreen();
     const int start = (30 - static_cast<int>(c.shown.size())) / 2 + 1;
@@ -262,8 +262,8 @@ TEST_F(WindowStackTest, TitlesAreCutToTheRoomOfTheFrame) {
 TEST_F(WindowStackTest, StylesWithATitleRowColourItWhole) {
   const WindowHandle handle = OpenWindow(1, 1, 30, 10, 3);
   SetWindowTitle(handle, "Title");
-  SetWindowColour(handle, 10, 0x3B);
-  SetWindowColour(handle, 7, 0x4E);
+  SetWindowColour(handle, TitleRowSlot, 0x3B);
+  SetWindowColour(handle, TitleSlot, 0x4E);
   ActivateWindow(handle);
   RefreshScreen();
   EXPECT_EQ(sys.TextAt(13, 1, 5), "Title");
@@ -272,7 +272,7 @@ TEST_F(WindowStackTest, StylesWithATitleRowColourItWhole) {
 
 TEST_F(WindowStackTest, ThreeDimensionalFramesClearTheirInnerArea) {
   const WindowHandle handle = OpenWindow(1, 1, 20, 8, 7);
-  SetWindowColour(handle, 8, 0x2A);
+  SetWindowColour(handle, InteriorSlot, 0x2A);
   ActivateWindow(handle);
   RefreshScreen();
   for (int row = 2; row <= 7; ++row) {
@@ -293,9 +293,9 @@ TEST_F(WindowStackTest, ThreeDimensionalFramesTakeFillAndEdgeFromTheirSlots) {
   for (const Case& c : std::vector<Case>{{7, 0x6B, 0x5A}, {8, 0x5A, 0x6B}}) {
     SCOPED_TRACE(int{c.style});
     const WindowHandle handle = OpenWindow(1, 1, 20, 8, c.style);
-    SetWindowColour(handle, 5, 0x5A);
-    SetWindowColour(handle, 6, 0x6B);
-    SetWindowColour(handle, 4, 0x4C);
+    SetWindowColour(handle, Frame3DSlotA, 0x5A);
+    SetWindowColour(handle, Frame3DSlotB, 0x6B);
+    SetWindowColour(handle, FrameSlot, 0x4C);
     ActivateWindow(handle);
     RefreshScreen();
     EXPECT_EQ(sys.AttrAt(1, 4), c.fill);   // the outer column stays filled
