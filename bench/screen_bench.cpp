@@ -31,7 +31,7 @@ void BM_DrawCopyBox(benchmark::State& state) {
   MemoryPlatform platform;
   StartLibrary(platform);
   for (auto _ : state) {
-    DrawBox(7, 5, 73, 16, 0x3F, 4);
+    DrawBox(7, 5, 73, 16, 0x3F, box::SingleAlt);
     benchmark::ClobberMemory();
   }
   SetPlatform(nullptr);

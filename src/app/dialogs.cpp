@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "keyboard/keys.h"
 #include "menus/menus.h"
+#include "screen/boxes.h"
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "system/detection.h"
@@ -172,7 +173,7 @@ void ChoiceMenu() {
   ChoiceRecord.Numbering = 2;
   ChoiceRecord.Left = 2;
   ChoiceRecord.Top = 2;
-  ChoiceRecord.FrameStyle = 4;
+  ChoiceRecord.FrameStyle = box::SingleAlt;
   ChoiceRecord.EscCancels = false;
   if (IsColour()) {
     ChoiceRecord.HotBarColour = Settings->AccentColour();

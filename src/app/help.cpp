@@ -46,7 +46,7 @@ constexpr HelpLine HelpText[] = {
 void ShowHelp() {
   HideCursor();
   SetKeyHook(NoKeyHook);
-  WindowHandle handle = OpenWindow(1, 1, 80, 25, 8);
+  WindowHandle handle = OpenWindow(1, 1, 80, 25, box::Sunken);
   if (handle == 0) {
     // No memory for the window: the prompt behind stays as it was.
     SetKeyHook(MainKeyHook);

@@ -87,7 +87,7 @@ void SetDialogColours(uint8_t mode) {
 }
 
 void DrawBackground() {
-  DrawBox(1, 2, 80, 24, Settings->BackColour(), 1);
+  DrawBox(1, 2, 80, 24, Settings->BackColour(), box::Single);
   SetDialogColours(NormalDialogs);
 }
 

@@ -262,7 +262,7 @@ void ResetMenu(MenuRecord& menu) {
   menu.Numbering = numbering::Digits;
   menu.Left = 0;
   menu.Top = 0;
-  menu.FrameStyle = 5;
+  menu.FrameStyle = menu_frame::HalfBlock;
   menu.HotBarColour = ColourScheme[scheme::MenuHotBar];
   menu.BarColour = ColourScheme[scheme::MenuBar];
   menu.HotColour = ColourScheme[scheme::MenuHot];

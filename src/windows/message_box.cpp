@@ -19,14 +19,14 @@
 
 namespace tamsel {
 
-BoxStyle DialogFrameStyle = 7;
+BoxStyle DialogFrameStyle = box::Raised;
 StandardButton OkButton;
 StandardButton YesButton;
 StandardButton NoButton;
 
 namespace {
 
-constexpr BoxStyle DefaultDialogFrameStyle = 7;
+constexpr BoxStyle DefaultDialogFrameStyle = box::Raised;
 constexpr size_t MaxCaptionLength = 20;
 constexpr const char* DefaultCaption = "  ~O~K  ";
 constexpr KeyCode AltO = 280;

@@ -25,7 +25,7 @@ namespace {
 constexpr KeyCode CtrlF5 = 354;
 constexpr size_t PromptLine1Length = 40;
 constexpr size_t PromptLine2Length = 30;
-constexpr BoxStyle PromptStyle = 4;
+constexpr BoxStyle PromptStyle = box::SingleAlt;
 // The prompt is laid out for the 80 columns of the composed screen.
 constexpr int PromptScreenColumns = 80;
 // A drag reads the mouse this often while the button stays down.

@@ -74,7 +74,7 @@ class MenuRunTest : public LibraryTest {
     menu.Items[2] = "Exit to Main Menu";
     menu.Left = 2;
     menu.Top = 2;
-    menu.FrameStyle = 4;
+    menu.FrameStyle = box::SingleAlt;
     menu.EscCancels = false;
     return menu;
   }
@@ -454,7 +454,7 @@ void OkBoxOnF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
 
 TEST_F(MenuRunTest, ABoxFromTheKeyHookLeavesTheMenuItsScreenAndPopup) {
   // A window is open, but the menu is drawn straight onto the screen.
-  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, box::Single);
   ActivateWindow(window);
   RefreshScreen();
   SelectScreen();
@@ -495,7 +495,7 @@ TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {
 TEST_F(MenuRunTest, ItemsCutFromATallMenuCannotBeReached) {
   MenuRecord menu = Menu(30);
   menu.Title = "Long";
-  menu.FrameStyle = 4;
+  menu.FrameStyle = box::SingleAlt;
   int16_t choice = 25;  // beyond the 20 that fit: starts on 1
   uint16_t result = 99;
   Extended(ScanEnd);

@@ -40,7 +40,7 @@ class MessageBoxTest : public LibraryTest {
     LibraryTest::SetUp();
     Colour();
     // The frame style that the duplicator gives its boxes.
-    DialogFrameStyle = 4;
+    DialogFrameStyle = box::SingleAlt;
     sys.OnWait([this] {
       if (steps_.empty()) return;
       auto step = std::move(steps_.front());
@@ -65,7 +65,7 @@ class MessageBoxTest : public LibraryTest {
     sys.InstallMouse(2);
     Restart();
     Colour();
-    DialogFrameStyle = 4;
+    DialogFrameStyle = box::SingleAlt;
   }
 
   // Runs when the box waits with nothing scripted: looks at the screen and
@@ -140,7 +140,7 @@ TEST_F(MessageBoxTest, TheFrameTakesTheBoxColoursInEitherStyle) {
     DialogFrameStyle = c.style;
     Then([&] {
       EXPECT_EQ(sys.AttrAt(24, 12), c.left);
-      EXPECT_EQ(sys.AttrAt(c.style == 4 ? 58 : 57, 12), c.rightLine);
+      EXPECT_EQ(sys.AttrAt(c.style == box::SingleAlt ? 58 : 57, 12), c.rightLine);
       EXPECT_EQ(sys.AttrAt(30, 11), TextAttr);  // the interior
       Enter();
     });

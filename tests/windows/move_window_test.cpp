@@ -31,7 +31,7 @@ class MoveWindowTest : public LibraryTest {
   }
 
   void Prepare() {
-    DialogFrameStyle = 4;
+    DialogFrameStyle = box::SingleAlt;
     ColourScheme[scheme::MovePrompt] = 0x5F;
     ColourScheme[scheme::MovePromptHot] = 0x5E;
     sys.FillScreen('.', 0x07);
@@ -56,7 +56,7 @@ class MoveWindowTest : public LibraryTest {
   void Enter() { sys.Key(13, 0x1C); }
 
   // A shown, movable window.
-  WindowHandle ShowMovable(int x1, int y1, int x2, int y2, BoxStyle style = 1) {
+  WindowHandle ShowMovable(int x1, int y1, int x2, int y2, BoxStyle style = box::Single) {
     const WindowHandle handle = OpenWindow(x1, y1, x2, y2, style);
     SetWindowControls(handle, MovableControls);
     ActivateWindow(handle);
@@ -276,7 +276,7 @@ TEST_F(MoveWindowTest, IsWindowEventMeansTheMoveKeyOrAClickOnTheFrame) {
   HandleWindowEvent(key, column, row);
   EXPECT_EQ(key, WindowMoveKey);
 
-  const WindowHandle handle = OpenWindow(10, 5, 29, 9, 1);
+  const WindowHandle handle = OpenWindow(10, 5, 29, 9, box::Single);
   ActivateWindow(handle);
   struct Case {
     KeyCode key;
