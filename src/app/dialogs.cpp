@@ -26,8 +26,8 @@ namespace {
 
 constexpr const char* OkCaption = "    ~O~k    ";
 constexpr const char* QuitCaption = "   ~Q~uit   ";
-constexpr KeyCode OkHotKey = 79;    // O
-constexpr KeyCode QuitHotKey = 81;  // Q
+constexpr KeyCode OkHotKey = 'O';
+constexpr KeyCode QuitHotKey = 'Q';
 constexpr uint8_t SpinnerColumn = 25;
 constexpr uint8_t SpinnerRow = 23;
 constexpr int16_t DriveNotReadyCode = 152;

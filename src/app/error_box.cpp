@@ -62,9 +62,9 @@ std::string ErrorMessage(int16_t code) {
 
 namespace {
 
-constexpr KeyCode AbortHotKey = 65;   // A
-constexpr KeyCode RetryHotKey = 82;   // R
-constexpr KeyCode IgnoreHotKey = 73;  // I
+constexpr KeyCode AbortHotKey = 'A';
+constexpr KeyCode RetryHotKey = 'R';
+constexpr KeyCode IgnoreHotKey = 'I';
 
 // The box itself: the message (the table's text for ErrorCode when empty),
 // Abort and Retry, and Ignore when asked for. Abort ends the program;

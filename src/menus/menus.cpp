@@ -231,7 +231,7 @@ class MenuLoop {
     // The right and middle buttons mean nothing here, but a held button
     // repeats its code on every read: wait for its release instead of
     // reading it again and again.
-    if (key >= MouseLeftKey && key <= MouseMiddleKey + DoubleClickOffset) WaitMouseRelease();
+    if (IsMouseKey(key)) WaitMouseRelease();
     return false;
   }
 

@@ -29,9 +29,6 @@ namespace {
 constexpr BoxStyle DefaultDialogFrameStyle = box::Raised;
 constexpr size_t MaxCaptionLength = 20;
 constexpr const char* DefaultCaption = "  ~O~K  ";
-constexpr KeyCode AltO = 280;
-constexpr KeyCode AltY = 277;
-constexpr KeyCode AltN = 305;
 // Columns between two buttons of the bar.
 constexpr int ButtonGap = 5;
 // Columns and rows of the box beyond its text: frame, margins and button bar.
@@ -211,7 +208,7 @@ uint8_t RunInputLoop(Box& box, int32_t timeOut, uint8_t escapeResult) {
         }
         // A button that means nothing here repeats its code for as long as
         // it is held: wait for its release instead of reading it again.
-        if (key >= MouseLeftKey) WaitMouseRelease();
+        if (IsMouseKey(key)) WaitMouseRelease();
         break;
     }
   }
@@ -257,9 +254,9 @@ class TargetKept {
 
 void MessageBoxInit() {
   DialogFrameStyle = DefaultDialogFrameStyle;
-  OkButton = {"   ~O~K   ", AltO};
-  YesButton = {"   ~Y~es   ", AltY};
-  NoButton = {"   ~N~o   ", AltN};
+  OkButton = {"   ~O~K   ", KeyAltO};
+  YesButton = {"   ~Y~es   ", KeyAltY};
+  NoButton = {"   ~N~o   ", KeyAltN};
 }
 
 namespace {

@@ -16,13 +16,12 @@
 
 namespace tamsel {
 
-KeyCode WindowMoveKey = 354;
+KeyCode WindowMoveKey = KeyCtrlF5;
 std::string MovePromptLine1 = "Move window using arrow keys";
 std::string MovePromptLine2 = "Press ~Enter~ when done";
 
 namespace {
 
-constexpr KeyCode CtrlF5 = 354;
 constexpr size_t PromptLine1Length = 40;
 constexpr size_t PromptLine2Length = 30;
 constexpr BoxStyle PromptStyle = box::SingleAlt;
@@ -69,7 +68,7 @@ WindowHandle OpenMovePrompt() {
 }  // namespace
 
 void MoveWindowInit() {
-  WindowMoveKey = CtrlF5;
+  WindowMoveKey = KeyCtrlF5;
   MovePromptLine1 = "Move window using arrow keys";
   MovePromptLine2 = "Press ~Enter~ when done";
   MovePromptLine1.resize(std::min(MovePromptLine1.size(), PromptLine1Length));
@@ -138,7 +137,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
       GetKey();
       // A held mouse button repeats its code on every read; the move goes
       // on with the keys once it is let go.
-      if (LastKey >= MouseLeftKey && LastKey <= MouseMiddleKey + DoubleClickOffset) {
+      if (IsMouseKey(LastKey)) {
         WaitMouseRelease();
       }
       if (LastKey == KeyRight) dx = 1;

@@ -187,14 +187,14 @@ TEST_F(MessageBoxTest, PlainLetterHotKeysMatchEitherCase) {
   for (const Case& c : std::vector<Case>{{"a", 1}, {"A", 1}, {"r", 2}, {"R", 2}, {"x?r", 2}}) {
     sys.Type(c.typed);
     EXPECT_EQ(MessageBox("Error", "^Disk is write-protected.", "  ~A~bort  ", "  ~R~etry  ", "",
-                         65, 82, 0, 1, 0),
+                         'A', 'R', 0, 1, 0),
               c.expected)
         << c.typed;
   }
   // Esc does not answer a MessageBox.
   Esc();
   sys.Type("r");
-  EXPECT_EQ(MessageBox("", "x", "  ~A~bort  ", "  ~R~etry  ", "", 65, 82, 0, 1, 0), 2);
+  EXPECT_EQ(MessageBox("", "x", "  ~A~bort  ", "  ~R~etry  ", "", 'A', 'R', 0, 1, 0), 2);
   EXPECT_TRUE(sys.ScriptDone());
 }
 

@@ -234,7 +234,7 @@ TEST_F(MoveWindowTest, PressingOtherFrameEdgesDoesNotMoveTheBox) {
   }
 }
 
-TEST_F(MoveWindowTest, HandleWindowEventReportsAMoveAsKey601) {
+TEST_F(MoveWindowTest, HandleWindowEventReportsAMoveAsKeyWindowMoved) {
   UseMouse();
   const WindowHandle handle = ShowMovable(10, 5, 29, 9);
   struct Case {
@@ -285,11 +285,19 @@ TEST_F(MoveWindowTest, IsWindowEventMeansTheMoveKeyOrAClickOnTheFrame) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {354, 1, 1, true, true},    {354, 1, 1, false, false},
-      {500, 10, 5, false, true},  {500, 29, 9, true, true},   {540, 20, 5, true, true},
-      {500, 10, 7, true, true},   {500, 29, 7, true, true},   {500, 20, 9, true, true},
-      {500, 20, 7, true, false},  {500, 9, 5, true, false},   {500, 30, 5, true, false},
-      {504, 10, 5, true, false},  {13, 10, 5, true, false},
+      {KeyCtrlF5, 1, 1, true, true},
+      {KeyCtrlF5, 1, 1, false, false},
+      {MouseLeftKey, 10, 5, false, true},
+      {MouseLeftKey, 29, 9, true, true},
+      {MouseLeftDouble, 20, 5, true, true},
+      {MouseLeftKey, 10, 7, true, true},
+      {MouseLeftKey, 29, 7, true, true},
+      {MouseLeftKey, 20, 9, true, true},
+      {MouseLeftKey, 20, 7, true, false},
+      {MouseLeftKey, 9, 5, true, false},
+      {MouseLeftKey, 30, 5, true, false},
+      {MouseRightKey, 10, 5, true, false},
+      {KeyEnter, 10, 5, true, false},
   };
   for (const Case& c : cases) {
     FindWindow(handle)->flags =
