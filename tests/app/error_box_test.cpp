@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "screen/scheme.h"
+#include "system/scan_codes.h"
 
 namespace tamsel {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
     EXPECT_TRUE(Shows(" Recommend (A)bort "));
     EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x47);
     if (waits == 1) {
-      sys.Key(27, 0x01);  // Esc answers nothing: the box stays
+      sys.Key(27, scan::Esc);  // Esc answers nothing: the box stays
     } else {
       sys.Type("R");
     }
@@ -129,7 +130,7 @@ TEST_F(ErrorBoxTest, TheTwoLinesOfTheWriteProtectMessageAreCentred) {
 
 TEST_F(ErrorBoxTest, AbortEndsTheProgramAndEnterMeansAbort) {
   ErrorCode = 5;
-  sys.OnWait([&] { sys.Key(13, 0x1C); });
+  sys.OnWait([&] { sys.Key(13, scan::Enter); });
   EXPECT_EQ(sys.RunProgram([] { ShowError(); }), 0);
   EXPECT_EQ(Settings, nullptr) << "freed by the shutdown";
 }
