@@ -222,11 +222,6 @@ void InputDecoder::Feed(std::string_view bytes, uint64_t nowMs) {
   lastByteMs_ = nowMs;
 }
 
-void InputDecoder::Clear() {
-  pending_.clear();
-  discard_ = 0;
-}
-
 void InputDecoder::DiscardReceivedKeys() { discard_ = pending_.size(); }
 
 int InputDecoder::MillisecondsToSettle(uint64_t nowMs) const {
