@@ -30,7 +30,6 @@ constexpr KeyCode OkHotKey = 'O';
 constexpr KeyCode QuitHotKey = 'Q';
 constexpr uint8_t SpinnerColumn = 25;
 constexpr uint8_t SpinnerRow = 23;
-constexpr int16_t DriveNotReadyCode = 152;
 
 MenuRecord ChoiceRecord;
 uint16_t ChoiceMenuResult = 0;
@@ -104,7 +103,7 @@ void TargetCopy() {
   // A diskette pulled out after the size check: the user can Retry once it
   // is back, or Abort, instead of waiting on a drive that never answers.
   while (!DriveReady(static_cast<uint8_t>(DriveNumber))) {
-    ErrorCode = DriveNotReadyCode;
+    ErrorCode = dos::DriveNotReady;
     ShowError();
   }
   CopyDisk(WriteFromSwapFile);

@@ -56,7 +56,7 @@ bool IsWholeImage(int32_t size) {
 
 [[noreturn]] void DoItAgain() {
   if (!FileExists(SwapFileName)) {
-    ErrorCode = 2;
+    ErrorCode = dos::FileNotFound;
     ShowError();
     Shutdown();
   }

@@ -125,8 +125,11 @@ inline constexpr uint16_t SharingViolation = 32;
 inline constexpr uint16_t ReadPastEnd = 100;
 inline constexpr uint16_t WriteFailed = 101;
 inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
+inline constexpr uint16_t DriveNotReady = CriticalBase + 2;
 
 // Absolute disk errors: BIOS status in the high byte, DOS critical code low.
+// No such drive: bad command (BIOS 01h), unknown unit (critical 01h).
+inline constexpr uint16_t DiskUnknownUnit = 0x0101;
 inline constexpr uint16_t DiskBadSectors = 0x020C;
 inline constexpr uint16_t DiskWriteProtected = 0x0300;
 inline constexpr uint16_t DiskSectorNotFound = 0x0408;

@@ -349,7 +349,7 @@ int MemoryPlatform::Confirmations(uint8_t drive) const {
 uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                           uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
-  if (d == nullptr) return 0x0101;  // unknown unit
+  if (d == nullptr) return dos::DiskUnknownUnit;
   if (!d->present) return dos::DiskNotReady;
   // As the real drives do: a failed transfer is read again sector by sector,
   // so every readable sector arrives and only the failed ones are zeros.
@@ -375,7 +375,7 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
 uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                            const uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
-  if (d == nullptr) return 0x0101;
+  if (d == nullptr) return dos::DiskUnknownUnit;
   if (!d->present) return dos::DiskNotReady;
   if (d->writeProtected) return dos::DiskWriteProtected;
   for (uint32_t s = first; s < uint32_t{first} + count; ++s) {
