@@ -7,6 +7,7 @@
 #include "screen/scheme.h"
 #include "screen/screen.h"
 #include "system/detection.h"
+#include "system/platform.h"
 #include "text/conversions.h"
 #include "text/strings.h"
 #include "windows/popups.h"
@@ -15,7 +16,6 @@ namespace tamsel {
 
 namespace {
 
-constexpr int ScreenWidth = 80;
 constexpr char UpperHalfBlock = '\xDF';
 constexpr char SingleHorizontal = '\xC4';
 constexpr char NoteMark = '!';  // first character of an item drawn as a note
@@ -149,23 +149,23 @@ void PlaceHorizontally(PreparedMenu& p) {
                     ColumnsAdded(menu.FrameStyle);
   int left = menu.Left;
   if (left == 0) {
-    left = (ScreenWidth - width) / 2;
+    left = (TextColumns - width) / 2;
     // A menu of 79 columns centred would start at column 0: it takes the
     // whole width instead.
     if (left < 1) {
       menu.Left = 1;
-      p.right = std::min(1 + width, ScreenWidth);
+      p.right = std::min(1 + width, int{TextColumns});
       return;
     }
   }
-  if (left + width < ScreenWidth) {
+  if (left + width < TextColumns) {
     p.right = left + width;
   } else {
     // Moved back to end at the last column with the shape it has anywhere
     // else (right = left + width): one column further left would leave the
     // right margin one short, and with no margin the items on the frame.
-    p.right = ScreenWidth;
-    left = ScreenWidth - width;
+    p.right = TextColumns;
+    left = TextColumns - width;
   }
   menu.Left = static_cast<uint8_t>(left);
 }
@@ -266,9 +266,9 @@ PreparedMenu PrepareMenu(const MenuRecord& record) {
   // Margins so wide that no item column would be left are narrowed until
   // one column of at least one character fits.
   const int added = ColumnsAdded(menu.FrameStyle);
-  const int widestMargin = (ScreenWidth - 1 - added - 2) / 2;
+  const int widestMargin = (TextColumns - 1 - added - 2) / 2;
   if (menu.Margin > widestMargin) menu.Margin = static_cast<uint8_t>(widestMargin);
-  const int room = ScreenWidth - 2 * menu.Margin - 1 - added;
+  const int room = TextColumns - 2 * menu.Margin - 1 - added;
 
   FitColumns(p, room);
   CutAndPad(p);

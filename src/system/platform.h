@@ -12,6 +12,10 @@
 
 namespace tamsel {
 
+// The width of the text screen in cells: video memory, the work buffer and
+// the screen composed of windows are all this wide.
+inline constexpr uint8_t TextColumns = 80;
+
 // Keyboard service (INT 16h): one keystroke as the BIOS delivers it.
 struct Keystroke {
   uint8_t character = 0;  // 0 or 0xE0 marks an extended key
@@ -51,7 +55,7 @@ struct BiosCursor {
 // Video BIOS function 0Fh.
 struct VideoState {
   uint8_t mode = 3;
-  uint8_t columns = 80;
+  uint8_t columns = TextColumns;
   uint8_t activePage = 0;
 };
 

@@ -25,8 +25,6 @@ namespace {
 constexpr size_t PromptLine1Length = 40;
 constexpr size_t PromptLine2Length = 30;
 constexpr BoxStyle PromptStyle = box::SingleAlt;
-// The prompt is laid out for the 80 columns of the composed screen.
-constexpr int PromptScreenColumns = 80;
 // A drag reads the mouse this often while the button stays down.
 constexpr uint16_t DragPollMs = 10;
 
@@ -43,7 +41,7 @@ bool MoveAllowed(const WindowRecord& window, int column, int row) {
 // Opens and shows the prompt of a keyboard move; 0 when it cannot be opened.
 WindowHandle OpenMovePrompt() {
   const int w = static_cast<int>(MovePromptLine1.size()) + 2;
-  const int x1 = (PromptScreenColumns - w) / 2;
+  const int x1 = (TextColumns - w) / 2;
   const int y1 = (ScreenRows - 3) / 2;
   const WindowHandle prompt = OpenWindow(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
                                          static_cast<int16_t>(x1 + w + 1),
@@ -108,7 +106,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
   const WindowHandle handle = moved->handle;
   WindowHandle prompt = 0;
   if (byMouse) {
-    SetMouseWindow(1, 1, PromptScreenColumns, ScreenRows);
+    SetMouseWindow(1, 1, TextColumns, ScreenRows);
   } else {
     prompt = OpenMovePrompt();
   }
@@ -167,7 +165,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
   }
 
   if (byMouse) {
-    SetMouseWindow(1, 1, PromptScreenColumns, ScreenRows);
+    SetMouseWindow(1, 1, TextColumns, ScreenRows);
   } else if (prompt != 0) {
     CloseWindow(prompt);
   }

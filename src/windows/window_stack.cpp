@@ -11,6 +11,7 @@
 #include "screen/scheme.h"
 #include "screen/screen.h"
 #include "system/detection.h"
+#include "system/platform.h"
 #include "system/utilities.h"
 #include "text/strings.h"
 #include "windows/message_box.h"
@@ -24,7 +25,7 @@ uint16_t WindowError = 0;
 uint8_t DefaultWindowFlags = WindowModeFlag;
 int8_t DefaultMinColumn = 1;
 int8_t DefaultMinRow = 1;
-int8_t DefaultMaxColumn = 80;
+int8_t DefaultMaxColumn = TextColumns;
 int8_t DefaultMaxRow = 25;
 
 namespace {
