@@ -9,6 +9,7 @@
 #include "screen/compose.h"
 #include "screen/screen.h"
 #include "support/start_library.h"
+#include "system/platform.h"
 
 namespace tamsel {
 namespace {
@@ -31,7 +32,7 @@ void BM_DrawCopyBox(benchmark::State& state) {
   MemoryPlatform platform;
   StartLibrary(platform);
   for (auto _ : state) {
-    DrawBox(7, 5, 73, 16, 0x3F, 4);
+    DrawBox(7, 5, 73, 16, 0x3F, box::SingleAlt);
     benchmark::ClobberMemory();
   }
   SetPlatform(nullptr);
@@ -55,7 +56,7 @@ WindowRecord MakeWindow(uint8_t width, uint8_t height, int8_t column, int8_t row
 void BM_RefreshThreeWindows(benchmark::State& state) {
   MemoryPlatform platform;
   StartLibrary(platform);
-  std::vector<uint8_t> background(static_cast<size_t>(ComposeColumns) * ComposeRows * 2, 0x07);
+  std::vector<uint8_t> background(static_cast<size_t>(TextColumns) * ComposeRows * 2, 0x07);
   WindowRecord bottom = MakeWindow(60, 18, 3, 2, 'a');
   WindowRecord middle = MakeWindow(50, 12, 12, 7, 'b');
   WindowRecord top = MakeWindow(40, 8, 25, 12, 'c');

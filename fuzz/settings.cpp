@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A whole record is taken as it is; anything shorter gives the defaults.
   const uint8_t panel = size >= settings::RecordSize ? data[settings::Panel] : 0x70;
   const uint8_t title = size >= settings::RecordSize ? data[settings::Title] : 0x70;
-  if (record.PanelColour() != panel || ColourScheme[1] != title) std::abort();
+  if (record.PanelColour() != panel || ColourScheme[scheme::BarFilled] != title) std::abort();
 
   DrawBackground();
   SetDialogColours(ErrorDialogs);

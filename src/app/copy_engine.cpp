@@ -334,7 +334,7 @@ bool UserInterrupted() {
 }
 
 void ShowStatistics() {
-  DrawBox(19, 18, 62, 22, Settings->BackColour(), 1);
+  DrawBox(19, 18, 62, 22, Settings->BackColour(), box::Single);
   // The note under the box belongs to the last write only.
   WriteAt(26, 23, Settings->BackColour(), std::string(36, ' '));
   WriteSeconds = WriteEnd > WriteStart ? WriteEnd - WriteStart : 0;

@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "keyboard/keys.h"
 #include "menus/menus.h"
+#include "screen/boxes.h"
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "system/detection.h"
@@ -25,11 +26,10 @@ namespace {
 
 constexpr const char* OkCaption = "    ~O~k    ";
 constexpr const char* QuitCaption = "   ~Q~uit   ";
-constexpr KeyCode OkHotKey = 79;    // O
-constexpr KeyCode QuitHotKey = 81;  // Q
+constexpr KeyCode OkHotKey = 'O';
+constexpr KeyCode QuitHotKey = 'Q';
 constexpr uint8_t SpinnerColumn = 25;
 constexpr uint8_t SpinnerRow = 23;
-constexpr int16_t DriveNotReadyCode = 152;
 
 MenuRecord ChoiceRecord;
 uint16_t ChoiceMenuResult = 0;
@@ -103,7 +103,7 @@ void TargetCopy() {
   // A diskette pulled out after the size check: the user can Retry once it
   // is back, or Abort, instead of waiting on a drive that never answers.
   while (!DriveReady(static_cast<uint8_t>(DriveNumber))) {
-    ErrorCode = DriveNotReadyCode;
+    ErrorCode = dos::DriveNotReady;
     ShowError();
   }
   CopyDisk(WriteFromSwapFile);
@@ -172,7 +172,7 @@ void ChoiceMenu() {
   ChoiceRecord.Numbering = 2;
   ChoiceRecord.Left = 2;
   ChoiceRecord.Top = 2;
-  ChoiceRecord.FrameStyle = 4;
+  ChoiceRecord.FrameStyle = box::SingleAlt;
   ChoiceRecord.EscCancels = false;
   if (IsColour()) {
     ChoiceRecord.HotBarColour = Settings->AccentColour();

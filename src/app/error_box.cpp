@@ -19,23 +19,23 @@ struct ErrorText {
 };
 
 constexpr ErrorText Messages[] = {
-    {2, "^File not Found."},
-    {3, "^Path not found "},
-    {4, "^Too Many Open Files "},
-    {5, "^Access Denied "},
-    {6, "Invalid handle"},
+    {static_cast<int16_t>(dos::FileNotFound), "^File not Found."},
+    {static_cast<int16_t>(dos::PathNotFound), "^Path not found "},
+    {static_cast<int16_t>(dos::TooManyOpenFiles), "^Too Many Open Files "},
+    {static_cast<int16_t>(dos::AccessDenied), "^Access Denied "},
+    {static_cast<int16_t>(dos::InvalidHandle), "Invalid handle"},
     {8, "^Not enough memory. "},
     {10, "^Invalid environment "},
     {11, "^Invalid format "},
     {12, "^Invalid file access code."},
     {15, "^Invalid drive number."},
-    {18, "^No More Files Allowed"},
+    {static_cast<int16_t>(dos::NoMoreFiles), "^No More Files Allowed"},
     {static_cast<int16_t>(dos::SharingViolation),
      "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
-    {100, "^Disk Read Error"},
-    {101, "^Disk Write Error"},
+    {static_cast<int16_t>(dos::ReadPastEnd), "^Disk Read Error"},
+    {static_cast<int16_t>(dos::WriteFailed), "^Disk Write Error"},
     {150, "^Disk is write-protected."},
-    {152, "^Drive not ready."},
+    {static_cast<int16_t>(dos::DriveNotReady), "^Drive not ready."},
     {154, "^CRC error in data."},
     {155, "^Bad drive request structure length."},
     {156, "^Disk seek error."},
@@ -44,11 +44,11 @@ constexpr ErrorText Messages[] = {
     {160, "^Device write fault."},
     {161, "^Device read fault."},
     {162, "^Hardware failure."},
-    {0x020C, "^Disk has bad Sectors."},
-    {0x0300, "^Not able to write data|^You must abort..."},
-    {0x0408, "^Disk has bad Clusters."},
-    {0x1004, "^Disk has bad Clusters."},
-    {static_cast<int16_t>(0x8002), "^Not reading drive."},
+    {static_cast<int16_t>(dos::DiskBadSectors), "^Disk has bad Sectors."},
+    {static_cast<int16_t>(dos::DiskWriteProtected), "^Not able to write data|^You must abort..."},
+    {static_cast<int16_t>(dos::DiskSectorNotFound), "^Disk has bad Clusters."},
+    {static_cast<int16_t>(dos::DiskCrcError), "^Disk has bad Clusters."},
+    {static_cast<int16_t>(dos::DiskNotReady), "^Not reading drive."},
 };
 
 }  // namespace
@@ -62,9 +62,9 @@ std::string ErrorMessage(int16_t code) {
 
 namespace {
 
-constexpr KeyCode AbortHotKey = 65;   // A
-constexpr KeyCode RetryHotKey = 82;   // R
-constexpr KeyCode IgnoreHotKey = 73;  // I
+constexpr KeyCode AbortHotKey = 'A';
+constexpr KeyCode RetryHotKey = 'R';
+constexpr KeyCode IgnoreHotKey = 'I';
 
 // The box itself: the message (the table's text for ErrorCode when empty),
 // Abort and Retry, and Ignore when asked for. Abort ends the program;

@@ -46,14 +46,14 @@ constexpr HelpLine HelpText[] = {
 void ShowHelp() {
   HideCursor();
   SetKeyHook(NoKeyHook);
-  WindowHandle handle = OpenWindow(1, 1, 80, 25, 8);
+  WindowHandle handle = OpenWindow(1, 1, 80, 25, box::Sunken);
   if (handle == 0) {
     // No memory for the window: the prompt behind stays as it was.
     SetKeyHook(MainKeyHook);
     ShowCursor();
     return;
   }
-  for (uint8_t slot : {4, 9, 8, 7}) SetWindowColour(handle, slot, Settings->TitleColour());
+  for (uint8_t slot : {FrameSlot, SpareSlot, InteriorSlot, TitleSlot}) SetWindowColour(handle, slot, Settings->TitleColour());
   ActivateWindow(handle);
   SetAbsolute(true);
   for (const HelpLine& line : HelpText) {

@@ -100,10 +100,10 @@ std::string VerifyingTitleOf(uint8_t type) {
 }
 
 void DrawCopyBox() {
-  DrawBox(7, 5, 73, 16, Settings->BoxColour(), 4);
+  DrawBox(7, 5, 73, 16, Settings->BoxColour(), box::SingleAlt);
   DrawShadow(7, 5, 73, 16);
-  DrawFrame3D(10, 8, 70, 10, Settings->PanelColour(), Settings->BoxColour(), 1);
-  DrawFrame3D(10, 12, 70, 14, Settings->PanelColour(), Settings->BoxColour(), 1);
+  DrawFrame3D(10, 8, 70, 10, Settings->PanelColour(), Settings->BoxColour(), box::Single);
+  DrawFrame3D(10, 12, 70, 14, Settings->PanelColour(), Settings->BoxColour(), box::Single);
   ChunkSectors = SectorsPerChunk;
   if (const MediaRow* row = RowOf(MediaType)) {
     WriteCentred(7, Settings->TitleColour(), row->reading);

@@ -26,9 +26,9 @@ constexpr ColourDefault Defaults[] = {
 
 // The progress bars draw with entries 1 (filled), 2 (empty) and 3 (percent).
 void SetBarEntries() {
-  SetSchemeEntry(1, Settings->TitleColour());
-  SetSchemeEntry(2, Settings->TitleColour());
-  SetSchemeEntry(3, Settings->HighlightColour());
+  SetSchemeEntry(scheme::BarFilled, Settings->TitleColour());
+  SetSchemeEntry(scheme::BarEmpty, Settings->TitleColour());
+  SetSchemeEntry(scheme::BarPercent, Settings->HighlightColour());
 }
 
 }  // namespace
@@ -57,37 +57,37 @@ void LoadSettings() {
 }
 
 void SetDialogColours(uint8_t mode) {
-  SetSchemeEntry(20, Settings->HighlightColour());
+  SetSchemeEntry(scheme::DialogHighlight, Settings->HighlightColour());
   if (IsColour()) {
-    SetSchemeEntry(28, 0x2F);
-    SetSchemeEntry(29, 0x2E);
-    SetSchemeEntry(26, 0x4F);
-    SetSchemeEntry(27, 0x4E);
+    SetSchemeEntry(scheme::FocusedButton, 0x2F);
+    SetSchemeEntry(scheme::FocusedHotKey, 0x2E);
+    SetSchemeEntry(scheme::Button, 0x4F);
+    SetSchemeEntry(scheme::ButtonHotKey, 0x4E);
   } else {
-    SetSchemeEntry(28, 0x0F);
-    SetSchemeEntry(29, 0x0E);
-    SetSchemeEntry(26, 0x70);
-    SetSchemeEntry(27, 0x7F);
+    SetSchemeEntry(scheme::FocusedButton, 0x0F);
+    SetSchemeEntry(scheme::FocusedHotKey, 0x0E);
+    SetSchemeEntry(scheme::Button, 0x70);
+    SetSchemeEntry(scheme::ButtonHotKey, 0x7F);
   }
   if (mode == NormalDialogs) {
-    SetSchemeEntry(15, Settings->PanelColour());
-    SetSchemeEntry(16, Settings->BoxColour());
-    SetSchemeEntry(17, Settings->AccentColour());
-    SetSchemeEntry(19, Settings->TitleColour());
+    SetSchemeEntry(scheme::DialogFrame, Settings->PanelColour());
+    SetSchemeEntry(scheme::DialogFrameEdge, Settings->BoxColour());
+    SetSchemeEntry(scheme::DialogTitle, Settings->AccentColour());
+    SetSchemeEntry(scheme::DialogText, Settings->TitleColour());
   } else if (mode == ErrorDialogs) {
-    SetSchemeEntry(15, 0x47);
-    SetSchemeEntry(16, 0x4F);
-    SetSchemeEntry(17, 0x4F);
-    SetSchemeEntry(19, 0x4E);
-    SetSchemeEntry(28, 0x2F);
-    SetSchemeEntry(29, 0x2E);
-    SetSchemeEntry(26, 0x70);
-    SetSchemeEntry(27, 0x74);
+    SetSchemeEntry(scheme::DialogFrame, 0x47);
+    SetSchemeEntry(scheme::DialogFrameEdge, 0x4F);
+    SetSchemeEntry(scheme::DialogTitle, 0x4F);
+    SetSchemeEntry(scheme::DialogText, 0x4E);
+    SetSchemeEntry(scheme::FocusedButton, 0x2F);
+    SetSchemeEntry(scheme::FocusedHotKey, 0x2E);
+    SetSchemeEntry(scheme::Button, 0x70);
+    SetSchemeEntry(scheme::ButtonHotKey, 0x74);
   }
 }
 
 void DrawBackground() {
-  DrawBox(1, 2, 80, 24, Settings->BackColour(), 1);
+  DrawBox(1, 2, 80, 24, Settings->BackColour(), box::Single);
   SetDialogColours(NormalDialogs);
 }
 

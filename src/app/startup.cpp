@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "app/copy_engine.h"
 #include "keyboard/mouse.h"
+#include "screen/boxes.h"
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "system/detection.h"
@@ -55,7 +56,7 @@ bool IsWholeImage(int32_t size) {
 
 [[noreturn]] void DoItAgain() {
   if (!FileExists(SwapFileName)) {
-    ErrorCode = 2;
+    ErrorCode = dos::FileNotFound;
     ShowError();
     Shutdown();
   }
@@ -170,7 +171,7 @@ void StartUp(const std::vector<std::string>& parameters) {
   MoveMouse(1, 25);
   SetKeyHook(MainKeyHook);
   LoadSettings();
-  DialogFrameStyle = 4;
+  DialogFrameStyle = box::SingleAlt;
   ClearRow(1, Settings->TitleColour());
   ClearRow(25, Settings->TitleColour());
   DrawBackground();

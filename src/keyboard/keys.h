@@ -18,7 +18,10 @@ inline constexpr KeyCode KeySpace = 32;
 inline constexpr KeyCode KeyShiftIns = 261;
 inline constexpr KeyCode KeyShiftDel = 263;
 inline constexpr KeyCode KeyShiftTab = 271;
+inline constexpr KeyCode KeyAltY = 277;
+inline constexpr KeyCode KeyAltO = 280;
 inline constexpr KeyCode KeyAltX = 301;
+inline constexpr KeyCode KeyAltN = 305;
 inline constexpr KeyCode KeyF1 = 315;
 inline constexpr KeyCode KeyF2 = 316;
 inline constexpr KeyCode KeyF3 = 317;
@@ -35,6 +38,7 @@ inline constexpr KeyCode KeyLeft = 331;
 inline constexpr KeyCode KeyRight = 333;
 inline constexpr KeyCode KeyEnd = 335;
 inline constexpr KeyCode KeyDown = 336;
+inline constexpr KeyCode KeyCtrlF5 = 354;
 inline constexpr KeyCode MouseLeftKey = 500;
 inline constexpr KeyCode MouseRightKey = 504;
 inline constexpr KeyCode MouseMiddleKey = 508;
@@ -43,6 +47,14 @@ inline constexpr KeyCode MouseLeftDouble = 540;
 // Added to a mouse code when the same button is pressed again on the same
 // cell within DoubleClickTime.
 inline constexpr KeyCode DoubleClickOffset = 40;
+// The highest mouse code: the middle button with Shift, double-clicked.
+inline constexpr KeyCode MouseLastKey = 551;
+
+// Put in place of a key when a window event moved the window.
+inline constexpr KeyCode KeyWindowMoved = 601;
+
+// The code is a mouse button (with or without a modifier, single or double).
+constexpr bool IsMouseKey(KeyCode key) { return key >= MouseLeftKey && key <= MouseLastKey; }
 
 using KeyHookProc = void (*)(KeyCode& key, uint8_t& column, uint8_t& row);
 using IdleHookProc = void (*)();

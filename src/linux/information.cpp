@@ -2,7 +2,8 @@
 
 namespace tamsel {
 
-const char* const TamselVersion = "0.1";
+// TAMSEL_VERSION comes from the build, which takes it from the project.
+const char* const TamselVersion = TAMSEL_VERSION;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/cp437.h"
+#include "system/scan_codes.h"
 
 namespace tamsel {
 
@@ -36,17 +37,21 @@ constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
 struct FunctionScans {
   uint8_t plain, shift, ctrl, alt;
 };
-constexpr std::array<FunctionScans, 12> kFunctionScan = {{
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
-}};
-
-// Cursor-pad scan codes.
-constexpr uint8_t ScanHome = 0x47, ScanUp = 0x48, ScanPageUp = 0x49, ScanLeft = 0x4B,
-                  ScanRight = 0x4D, ScanEnd = 0x4F, ScanDown = 0x50, ScanPageDown = 0x51,
-                  ScanInsert = 0x52, ScanDelete = 0x53;
+constexpr std::array<FunctionScans, 12> MakeFunctionScans() {
+  std::array<FunctionScans, 12> table{};
+  for (uint8_t i = 0; i < 10; ++i) {
+    table[i] = {static_cast<uint8_t>(scan::F1 + i), static_cast<uint8_t>(scan::ShiftF1 + i),
+                static_cast<uint8_t>(scan::CtrlF1 + i), static_cast<uint8_t>(scan::AltF1 + i)};
+  }
+  for (uint8_t i = 0; i < 2; ++i) {
+    table[10 + i] = {static_cast<uint8_t>(scan::F11 + i), static_cast<uint8_t>(scan::ShiftF11 + i),
+                     static_cast<uint8_t>(scan::CtrlF11 + i),
+                     static_cast<uint8_t>(scan::AltF11 + i)};
+  }
+  return table;
+}
+constexpr std::array<FunctionScans, 12> kFunctionScan = MakeFunctionScans();
+static_assert(kFunctionScan[4].ctrl == scan::CtrlF5 && kFunctionScan[11].ctrl == 0x8A);
 
 // The shift bits of an xterm modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8).
 uint16_t FlagsOfModifier(int parameter) {
@@ -85,12 +90,12 @@ void FunctionKey(InputEvent& event, int n, uint16_t flags) {
 // The key of a letter final (CSI or SS3 A, B, C, D, H, F, P to S, Z).
 bool LetterFinalKey(char final, uint16_t flags, InputEvent& event) {
   switch (final) {
-    case 'A': PadKey(event, ScanUp, flags); return true;
-    case 'B': PadKey(event, ScanDown, flags); return true;
-    case 'C': PadKey(event, ScanRight, flags); return true;
-    case 'D': PadKey(event, ScanLeft, flags); return true;
-    case 'H': PadKey(event, ScanHome, flags); return true;
-    case 'F': PadKey(event, ScanEnd, flags); return true;
+    case 'A': PadKey(event, scan::Up, flags); return true;
+    case 'B': PadKey(event, scan::Down, flags); return true;
+    case 'C': PadKey(event, scan::Right, flags); return true;
+    case 'D': PadKey(event, scan::Left, flags); return true;
+    case 'H': PadKey(event, scan::Home, flags); return true;
+    case 'F': PadKey(event, scan::End, flags); return true;
     case 'P': FunctionKey(event, 1, flags); return true;
     case 'Q': FunctionKey(event, 2, flags); return true;
     case 'R': FunctionKey(event, 3, flags); return true;
@@ -107,12 +112,12 @@ bool LetterFinalKey(char final, uint16_t flags, InputEvent& event) {
 // The key of "CSI n ~" (VT220 style editing and function keys).
 bool TildeKey(int n, uint16_t flags, InputEvent& event) {
   switch (n) {
-    case 1: case 7: PadKey(event, ScanHome, flags); return true;
-    case 2: PadKey(event, ScanInsert, flags); return true;
-    case 3: PadKey(event, ScanDelete, flags); return true;
-    case 4: case 8: PadKey(event, ScanEnd, flags); return true;
-    case 5: PadKey(event, ScanPageUp, flags); return true;
-    case 6: PadKey(event, ScanPageDown, flags); return true;
+    case 1: case 7: PadKey(event, scan::Home, flags); return true;
+    case 2: PadKey(event, scan::Insert, flags); return true;
+    case 3: PadKey(event, scan::Delete, flags); return true;
+    case 4: case 8: PadKey(event, scan::End, flags); return true;
+    case 5: PadKey(event, scan::PageUp, flags); return true;
+    case 6: PadKey(event, scan::PageDown, flags); return true;
     default: break;
   }
   static constexpr std::array<int, 12> kFunctionNumbers = {11, 12, 13, 14, 15, 17,
@@ -152,19 +157,19 @@ bool AltKeystroke(uint8_t byte, Keystroke& key, uint16_t& flags) {
     return true;
   }
   if (byte >= '1' && byte <= '9') {
-    key = {0, static_cast<uint8_t>(0x78 + (byte - '1'))};
+    key = {0, static_cast<uint8_t>(scan::Alt1 + (byte - '1'))};
     return true;
   }
   switch (byte) {
-    case '0': key = {0, 0x81}; return true;
-    case '-': key = {0, 0x82}; return true;
-    case '=': key = {0, 0x83}; return true;
+    case '0': key = {0, scan::Alt0}; return true;
+    case '-': key = {0, scan::AltMinus}; return true;
+    case '=': key = {0, scan::AltEquals}; return true;
     case '[': case ']': case ';': case '\'': case '`': case '\\': case ',': case '.': case '/':
       key = {0, kPrintableScan[byte - 0x20]};
       return true;
-    case 0x7F: case 0x08: key = {0, 0x0E}; return true;
-    case 0x0D: key = {0, 0x1C}; return true;
-    case 0x09: key = {0, 0xA5}; return true;
+    case 0x7F: case 0x08: key = {0, scan::Backspace}; return true;
+    case 0x0D: key = {0, scan::Enter}; return true;
+    case 0x09: key = {0, scan::AltTab}; return true;
     default: break;
   }
   if (byte >= 1 && byte <= 26) {
@@ -191,16 +196,16 @@ bool KeystrokeOfByte(uint8_t byte, Keystroke& key, uint16_t& flags) {
     return true;
   }
   switch (byte) {
-    case 0x08: case 0x7F: key = {8, 0x0E}; return true;   // Backspace
-    case 0x09: key = {9, 0x0F}; return true;              // Tab
-    case 0x0D: key = {13, 0x1C}; return true;             // Enter
-    case 0x1B: key = {27, 0x01}; return true;             // Esc
-    case 0x0A: key = {10, 0x24}; flags = shift::Ctrl; return true;  // Ctrl-Enter
-    case 0x00: key = {0, 0x03}; flags = shift::Ctrl; return true;   // Ctrl-@
-    case 0x1C: key = {0x1C, 0x2B}; flags = shift::Ctrl; return true;
-    case 0x1D: key = {0x1D, 0x1B}; flags = shift::Ctrl; return true;
-    case 0x1E: key = {0x1E, 0x07}; flags = shift::Ctrl; return true;
-    case 0x1F: key = {0x1F, 0x0C}; flags = shift::Ctrl; return true;
+    case 0x08: case 0x7F: key = {8, scan::Backspace}; return true;   // Backspace
+    case 0x09: key = {9, scan::Tab}; return true;              // Tab
+    case 0x0D: key = {13, scan::Enter}; return true;             // Enter
+    case 0x1B: key = {27, scan::Esc}; return true;             // Esc
+    case 0x0A: key = {10, scan::J}; flags = shift::Ctrl; return true;  // Ctrl-Enter
+    case 0x00: key = {0, scan::Digit2}; flags = shift::Ctrl; return true;   // Ctrl-@
+    case 0x1C: key = {0x1C, scan::Backslash}; flags = shift::Ctrl; return true;
+    case 0x1D: key = {0x1D, scan::RightBracket}; flags = shift::Ctrl; return true;
+    case 0x1E: key = {0x1E, scan::Digit6}; flags = shift::Ctrl; return true;
+    case 0x1F: key = {0x1F, scan::Minus}; flags = shift::Ctrl; return true;
     default: break;
   }
   if (byte >= 1 && byte <= 26) {
@@ -215,11 +220,6 @@ void InputDecoder::Feed(std::string_view bytes, uint64_t nowMs) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
-}
-
-void InputDecoder::Clear() {
-  pending_.clear();
-  discard_ = 0;
 }
 
 void InputDecoder::DiscardReceivedKeys() { discard_ = pending_.size(); }

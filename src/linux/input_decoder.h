@@ -29,8 +29,6 @@ class InputDecoder {
   bool Next(InputEvent& event, uint64_t nowMs);
   // Milliseconds until an unfinished sequence is settled; -1 when none waits.
   int MillisecondsToSettle(uint64_t nowMs) const;
-  // Forgets everything received and not yet taken.
-  void Clear();
   // Forgets the keys of everything received so far, also of a sequence whose
   // last bytes are still to come; mouse reports among it still come out, so
   // that no press or release is lost.

@@ -46,7 +46,6 @@ class LinuxPlatform final : public BiosPlatform {
   bool OpenTerminal(std::string& problem);
   // Gives the terminal back as it was found; also done by Exit.
   void CloseTerminal() { terminal_.GiveBack(); }
-  bool TerminalOpen() const { return terminal_.Taken(); }
   bool Monochrome() const { return monochrome_; }
 
   // The size the terminal must have, and whether a size is enough.

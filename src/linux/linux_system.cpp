@@ -123,7 +123,7 @@ bool LinuxSystem::MediumIsOpenFile(const DriveBacking& backing) const {
 uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                        uint8_t* buffer) {
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
-  if (backing == nullptr) return 0x0101;  // unknown unit
+  if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
   return backing->Read(count, first, buffer);
 }
@@ -131,14 +131,14 @@ uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t f
 uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                         const uint8_t* buffer) {
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
-  if (backing == nullptr) return 0x0101;
+  if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
   return backing->Write(count, first, buffer);
 }
 
 uint16_t LinuxSystem::DiskReset(uint8_t drive) {
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
-  return backing == nullptr ? 0x0101 : backing->Reset();
+  return backing == nullptr ? dos::DiskUnknownUnit : backing->Reset();
 }
 
 std::optional<std::array<uint8_t, SectorBytes>> LinuxSystem::BootSector(uint8_t drive) {

@@ -7,6 +7,7 @@
 #include "screen/scheme.h"
 #include "screen/screen.h"
 #include "system/detection.h"
+#include "system/platform.h"
 #include "text/conversions.h"
 #include "text/strings.h"
 #include "windows/popups.h"
@@ -15,9 +16,6 @@ namespace tamsel {
 
 namespace {
 
-constexpr int ScreenWidth = 80;
-constexpr uint8_t LastFrameStyle = 9;
-constexpr uint8_t HalfBlockStyle = 5;  // a half-block row on top, a line under the headings
 constexpr char UpperHalfBlock = '\xDF';
 constexpr char SingleHorizontal = '\xC4';
 constexpr char NoteMark = '!';  // first character of an item drawn as a note
@@ -27,20 +25,20 @@ constexpr int FunctionKeyCount = 10;
 
 // Columns and rows the frame of a style adds around the items.
 int ColumnsAdded(uint8_t style) {
-  if (style == 0) return 0;
-  if (style <= 4) return 2;
-  if (style == HalfBlockStyle) return 1;
+  if (style == menu_frame::None) return 0;
+  if (style <= menu_frame::LastBoxed) return 2;
+  if (style == menu_frame::HalfBlock) return 1;
   return 3;
 }
 
 int RowsAdded(uint8_t style) {
-  if (style == 0) return 0;
-  if (style <= HalfBlockStyle) return 2;
+  if (style == menu_frame::None) return 0;
+  if (style <= menu_frame::HalfBlock) return 2;
   return 3;
 }
 
 // Styles 5 to 9 end one row above the height counted for them.
-bool EndsAboveHeight(uint8_t style) { return style >= HalfBlockStyle; }
+bool EndsAboveHeight(uint8_t style) { return style >= menu_frame::HalfBlock; }
 
 std::string Cut(std::string_view text) { return std::string(text.substr(0, MenuTextLimit)); }
 
@@ -151,23 +149,23 @@ void PlaceHorizontally(PreparedMenu& p) {
                     ColumnsAdded(menu.FrameStyle);
   int left = menu.Left;
   if (left == 0) {
-    left = (ScreenWidth - width) / 2;
+    left = (TextColumns - width) / 2;
     // A menu of 79 columns centred would start at column 0: it takes the
     // whole width instead.
     if (left < 1) {
       menu.Left = 1;
-      p.right = std::min(1 + width, ScreenWidth);
+      p.right = std::min(1 + width, int{TextColumns});
       return;
     }
   }
-  if (left + width < ScreenWidth) {
+  if (left + width < TextColumns) {
     p.right = left + width;
   } else {
     // Moved back to end at the last column with the shape it has anywhere
     // else (right = left + width): one column further left would leave the
     // right margin one short, and with no margin the items on the frame.
-    p.right = ScreenWidth;
-    left = ScreenWidth - width;
+    p.right = TextColumns;
+    left = TextColumns - width;
   }
   menu.Left = static_cast<uint8_t>(left);
 }
@@ -179,7 +177,7 @@ void PlaceVertically(PreparedMenu& p) {
   const int itemRows = menu.ItemCount / picks + (menu.ItemCount % picks != 0 ? 1 : 0);
   const bool headed = !menu.Title.empty() || !menu.Subtitle.empty();
   p.headLines = (menu.Title.empty() ? 0 : 1) + (menu.Subtitle.empty() ? 0 : 1) + (headed ? 1 : 0) +
-                (menu.FrameStyle == HalfBlockStyle ? 1 : 0);
+                (menu.FrameStyle == menu_frame::HalfBlock ? 1 : 0);
   const int added = RowsAdded(menu.FrameStyle);
   const int blankBelow = p.headLines > 0 ? 1 : 0;
   int height = added + itemRows + p.headLines + blankBelow;
@@ -212,27 +210,28 @@ void DrawFrameOf(const PreparedMenu& p) {
   const uint8_t style = menu.FrameStyle;
   const uint8_t left = menu.Left, top = menu.Top;
   const uint8_t right = Byte(p.right), bottom = Byte(p.bottom);
-  if (style == 0) return;
-  if (style <= 4) {
+  if (style == menu_frame::None) return;
+  if (style <= menu_frame::LastBoxed) {
     DrawFrame(left, top, right, bottom, menu.FrameColour, style);
-  } else if (style == HalfBlockStyle) {
+  } else if (style == menu_frame::HalfBlock) {
     const int span = p.right - menu.Left + 1;
     WriteAt(left, top, menu.FrameColour, RepeatChar(Byte(span), UpperHalfBlock));
     WriteAt(left, Byte(top + p.headLines - 1), menu.FrameColour,
             RepeatChar(Byte(span), SingleHorizontal));
   } else {
-    DrawFrame(left, top, right, bottom, menu.FrameColour, static_cast<BoxStyle>(style - 5));
+    DrawFrame(left, top, right, bottom, menu.FrameColour,
+              static_cast<BoxStyle>(style - menu_frame::ShadowedOffset));
   }
 }
 
 void DrawHeadings(const PreparedMenu& p) {
   const MenuRecord& menu = p.menu;
-  const int framed = menu.FrameStyle != 0 ? 1 : 0;
+  const int framed = menu.FrameStyle != menu_frame::None ? 1 : 0;
   const uint8_t right = Byte(p.right);
   // The box is as wide as its items need: a longer heading is cut to the
   // room inside the side frames, so that it covers neither the frame nor
   // anything beside the box (which a popup would not put back).
-  const bool sides = menu.FrameStyle != 0 && menu.FrameStyle != HalfBlockStyle;
+  const bool sides = menu.FrameStyle != menu_frame::None && menu.FrameStyle != menu_frame::HalfBlock;
   const size_t room = static_cast<size_t>(std::max(p.right - menu.Left + 1 - (sides ? 2 : 0), 0));
   if (!menu.Title.empty()) {
     WriteBetween(menu.Left, right, Byte(menu.Top + framed), menu.HotColour,
@@ -258,7 +257,7 @@ PreparedMenu PrepareMenu(const MenuRecord& record) {
   menu.Subtitle = Cut(menu.Subtitle);
   // The record holds no more than 30 items, and a count below 0 means none.
   menu.ItemCount = static_cast<int16_t>(std::clamp<int>(menu.ItemCount, 0, MenuItemLimit));
-  if (menu.FrameStyle > LastFrameStyle) menu.FrameStyle = 0;
+  if (menu.FrameStyle > menu_frame::Last) menu.FrameStyle = menu_frame::None;
 
   ValidateNumbering(menu);
   NumberItems(menu);
@@ -267,9 +266,9 @@ PreparedMenu PrepareMenu(const MenuRecord& record) {
   // Margins so wide that no item column would be left are narrowed until
   // one column of at least one character fits.
   const int added = ColumnsAdded(menu.FrameStyle);
-  const int widestMargin = (ScreenWidth - 1 - added - 2) / 2;
+  const int widestMargin = (TextColumns - 1 - added - 2) / 2;
   if (menu.Margin > widestMargin) menu.Margin = static_cast<uint8_t>(widestMargin);
-  const int room = ScreenWidth - 2 * menu.Margin - 1 - added;
+  const int room = TextColumns - 2 * menu.Margin - 1 - added;
 
   FitColumns(p, room);
   CutAndPad(p);
@@ -288,13 +287,13 @@ int ItemColumn(const PreparedMenu& p, int n) {
   const int picks = p.menu.PicksPerLine;
   const int column = n % picks == 0 ? picks : n % picks;
   return p.menu.Left + p.menu.Margin + (column - 1) * (p.itemWidth + 1) + 1 +
-         (p.menu.FrameStyle != 0 ? 1 : 0);
+         (p.menu.FrameStyle != menu_frame::None ? 1 : 0);
 }
 
 int ItemRow(const PreparedMenu& p, int n) {
   const int picks = p.menu.PicksPerLine;
   return p.menu.Top + n / picks + (n % picks != 0 ? 1 : 0) + p.headLines -
-         (p.menu.FrameStyle == 0 ? 1 : 0);
+         (p.menu.FrameStyle == menu_frame::None ? 1 : 0);
 }
 
 void DrawItem(const PreparedMenu& p, int n, bool highlighted) {
@@ -329,7 +328,7 @@ void DrawItem(const PreparedMenu& p, int n, bool highlighted) {
     // not to spill into the next item, and that marker's cell is blanked.
     std::string note = " " + item.substr(1);
     note.resize(static_cast<size_t>(cellWidth - 1), ' ');
-    WriteAt(Byte(x - 1), row, ColourScheme[menu_colour::Note], note);
+    WriteAt(Byte(x - 1), row, ColourScheme[scheme::MenuNote], note);
     WriteAt(Byte(x + p.itemWidth), row, menu.TextColour, " ");
     return;
   }
@@ -350,11 +349,11 @@ void DrawMenu(const PreparedMenu& p, bool inWindow, int choice) {
   const MenuRecord& menu = p.menu;
   const uint8_t right = Byte(p.right), bottom = Byte(p.bottom);
   if (inWindow) {
-    const BoxStyle style = menu.FrameStyle == HalfBlockStyle ? 0 : menu.FrameStyle;
+    const BoxStyle style = menu.FrameStyle == menu_frame::HalfBlock ? box::Blank : menu.FrameStyle;
     OpenPopup(menu.Left, menu.Top, right, bottom, menu.TextColour, style);
   } else {
     ClearArea(menu.Left, menu.Top, right, bottom, menu.TextColour);
-    if (menu.FrameStyle >= HalfBlockStyle && menu.Left > 1) {
+    if (menu.FrameStyle >= menu_frame::HalfBlock && menu.Left > 1) {
       DrawShadow(menu.Left, menu.Top, right, bottom);
     }
   }
@@ -367,7 +366,7 @@ void DrawMenu(const PreparedMenu& p, bool inWindow, int choice) {
 int ItemAtCell(const PreparedMenu& p, int column, int row) {
   const MenuRecord& menu = p.menu;
   if (column < menu.Left || column > p.right || row < menu.Top || row > p.bottom) return 0;
-  const int framed = menu.FrameStyle != 0 ? 1 : 0;
+  const int framed = menu.FrameStyle != menu_frame::None ? 1 : 0;
   const int itemRow = row - menu.Top - p.headLines + (1 - framed);
   if (itemRow <= 0) return 0;
   // Each item owns its text and the marker cell on its left; the last column

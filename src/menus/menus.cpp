@@ -231,7 +231,7 @@ class MenuLoop {
     // The right and middle buttons mean nothing here, but a held button
     // repeats its code on every read: wait for its release instead of
     // reading it again and again.
-    if (key >= MouseLeftKey && key <= MouseMiddleKey + DoubleClickOffset) WaitMouseRelease();
+    if (IsMouseKey(key)) WaitMouseRelease();
     return false;
   }
 
@@ -262,12 +262,12 @@ void ResetMenu(MenuRecord& menu) {
   menu.Numbering = numbering::Digits;
   menu.Left = 0;
   menu.Top = 0;
-  menu.FrameStyle = 5;
-  menu.HotBarColour = ColourScheme[menu_colour::HotBar];
-  menu.BarColour = ColourScheme[menu_colour::Bar];
-  menu.HotColour = ColourScheme[menu_colour::Hot];
-  menu.TextColour = ColourScheme[menu_colour::Text];
-  menu.FrameColour = ColourScheme[menu_colour::Frame];
+  menu.FrameStyle = menu_frame::HalfBlock;
+  menu.HotBarColour = ColourScheme[scheme::MenuHotBar];
+  menu.BarColour = ColourScheme[scheme::MenuBar];
+  menu.HotColour = ColourScheme[scheme::MenuHot];
+  menu.TextColour = ColourScheme[scheme::MenuText];
+  menu.FrameColour = ColourScheme[scheme::MenuFrame];
   menu.Margin = 5;
   menu.EscCancels = true;
   menu.KeyFilter = NoMenuKeyFilter;

@@ -37,6 +37,18 @@ using MenuAfterKey = void (*)(int16_t choice, uint16_t& code);
 void NoMenuKeyFilter(KeyCode& key, int16_t choice, uint16_t& code);
 void NoMenuAfterKey(int16_t choice, uint16_t& code);
 
+// Frame styles of a menu: none; box styles 1 to 4; a half-block top row
+// and a line under the headings; and box styles 1 to 4 again as 6 to 9, with
+// a wider margin and a shadow.
+namespace menu_frame {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t LastBoxed = 4;
+inline constexpr uint8_t HalfBlock = 5;
+// Styles above HalfBlock draw the box style this much lower.
+inline constexpr uint8_t ShadowedOffset = 5;
+inline constexpr uint8_t Last = 9;
+}  // namespace menu_frame
+
 struct MenuRecord {
   std::string Title;     // first heading line, up to 40 characters
   std::string Subtitle;  // second heading line, up to 40 characters
@@ -49,7 +61,7 @@ struct MenuRecord {
   uint8_t Numbering = numbering::Digits;
   uint8_t Left = 0;  // 0 centres the box
   uint8_t Top = 0;   // 0 centres the box
-  uint8_t FrameStyle = 5;
+  uint8_t FrameStyle = menu_frame::HalfBlock;
   uint8_t HotBarColour = 0;  // "~" text in the bar, and the bar markers
   uint8_t BarColour = 0;     // plain text in the bar
   uint8_t HotColour = 0;     // "~" text of the other items, and the headings
@@ -60,16 +72,6 @@ struct MenuRecord {
   MenuKeyFilter KeyFilter = NoMenuKeyFilter;
   MenuAfterKey AfterKey = NoMenuAfterKey;
 };
-
-// Colour-scheme entries of the menu colours.
-namespace menu_colour {
-inline constexpr int HotBar = 118;
-inline constexpr int Bar = 119;
-inline constexpr int Hot = 120;
-inline constexpr int Text = 121;
-inline constexpr int Note = 122;
-inline constexpr int Frame = 123;
-}  // namespace menu_colour
 
 // The two one-character markers either side of the bar: spaces on a colour
 // display, pointing triangles on a monochrome one. Set by MenusInit.

@@ -129,35 +129,35 @@ void SetAreaAttrRect(int x1, int y1, int x2, int y2, uint8_t attr) {
 
 void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, BoxStyle style) {
   switch (style) {
-    case 0:
+    case box::Blank:
       DrawSetFrame(x1, y1, x2, y2, attr, BlankSet);
       break;
-    case 1:
-    case 4:
+    case box::Single:
+    case box::SingleAlt:
       DrawSetFrame(x1, y1, x2, y2, attr, SingleSet);
       break;
-    case 2:
+    case box::Double:
       DrawSetFrame(x1, y1, x2, y2, attr, DoubleSet);
       break;
-    case 3:
+    case box::TopRow:
       FillRect(x1, y1, x2, y1, attr, ' ');
       break;
-    case 5:
+    case box::TitleBar:
       ClearArea(x1, y1, x2, y2, attr);
       FillRect(x1, y1, x2, y1, attr, UpperHalfBlock);
       FillRect(x1, y1 + TitleLineBelowTop, x2, y1 + TitleLineBelowTop, attr, SingleHorizontal);
       break;
-    case 6:
+    case box::OpenTop:
       FillRect(x1, y1, x2, y1, attr, ' ');
       DrawSidesAndBottom(x1, y1, x2, y2, attr, SingleSet);
       break;
-    case 7:
-      DrawFrame3D(x1, y1, x2, y2, MakeAttr(White, attr), MakeAttr(Black, attr), 1);
+    case box::Raised:
+      DrawFrame3D(x1, y1, x2, y2, MakeAttr(White, attr), MakeAttr(Black, attr), box::Single);
       break;
-    case 8:
-      DrawFrame3D(x1, y1, x2, y2, MakeAttr(Black, attr), MakeAttr(White, attr), 1);
+    case box::Sunken:
+      DrawFrame3D(x1, y1, x2, y2, MakeAttr(Black, attr), MakeAttr(White, attr), box::Single);
       break;
-    case 9:
+    case box::Pattern:
       ClearArea(x1, y1, x2, y2, attr);
       DrawPatternRow(x1, x2, y1 + PatternBelowTop, attr);
       break;
@@ -177,20 +177,20 @@ void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, Box
 void DrawBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t attr, BoxStyle style) {
   DrawFrame(x1, y1, x2, y2, attr, style);
   switch (style) {
-    case 3:
+    case box::TopRow:
       FillRect(x1, y1 + 1, x2, y2, attr, ' ');
       break;
-    case 5:
+    case box::TitleBar:
       FillRect(x1, y1 + 1, x2, y1 + 1, attr, ' ');
       FillRect(x1, y1 + 3, x2, y2, attr, ' ');
       break;
-    case 7:
-    case 8:
+    case box::Raised:
+    case box::Sunken:
       // Only the first inner row between the edges takes attr; the rest of
       // the interior keeps the frame's fill.
       FillRect(x1 + 2, y1 + InnerRowBelowTop, x2 - 2, y1 + InnerRowBelowTop, attr, ' ');
       break;
-    case 9:
+    case box::Pattern:
       break;
     default:
       FillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, attr, ' ');
@@ -202,7 +202,7 @@ void DrawFrame3D(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t fillAtt
                  uint8_t edgeAttr, uint8_t lineStyle) {
   ClearArea(x1, y1, x2, y2, fillAttr);
   if (x2 - x1 <= 4 || y2 - y1 <= 1) return;
-  const Frame3DSet& set = lineStyle == 2 ? Double3D : Single3D;
+  const Frame3DSet& set = lineStyle == box::Double ? Double3D : Single3D;
   const CharRun line(x2 - x1 - 3, set.horizontal);
   const std::string_view vertical(&set.vertical, 1);
 
@@ -231,9 +231,9 @@ void GrowForShadow(int16_t& /*x1*/, int16_t& /*y1*/, int16_t& x2, int16_t& y2) {
 
 void GrowForFrame(int16_t& /*x1*/, int16_t& y1, int16_t& /*x2*/, int16_t& y2, BoxStyle style) {
   int below = 0;
-  if (style == 5) below = TitleLineBelowTop;
-  if (style == 7 || style == 8) below = InnerRowBelowTop;
-  if (style == 9) below = PatternBelowTop;
+  if (style == box::TitleBar) below = TitleLineBelowTop;
+  if (style == box::Raised || style == box::Sunken) below = InnerRowBelowTop;
+  if (style == box::Pattern) below = PatternBelowTop;
   const int lowest = std::min(y1 + below, int{ScreenRows});
   // A frame draws its top row on y1 and its bottom row on y2 even when y2
   // lies above y1 (an empty menu without a frame has no rows at all).

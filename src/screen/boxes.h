@@ -7,6 +7,21 @@ namespace tamsel {
 
 using BoxStyle = uint8_t;
 
+// The box styles that DrawFrame knows; every style from 10 up draws the frame
+// in the character whose code is the style.
+namespace box {
+inline constexpr BoxStyle Blank = 0;      // a frame of spaces
+inline constexpr BoxStyle Single = 1;     // single lines
+inline constexpr BoxStyle Double = 2;     // double lines
+inline constexpr BoxStyle TopRow = 3;     // no frame: the top row of spaces only
+inline constexpr BoxStyle SingleAlt = 4;  // drawn as Single
+inline constexpr BoxStyle TitleBar = 5;   // a half-block top row and a line under the title row
+inline constexpr BoxStyle OpenTop = 6;    // a top row of spaces, single sides and bottom
+inline constexpr BoxStyle Raised = 7;     // three-dimensional, light top and left edges
+inline constexpr BoxStyle Sunken = 8;     // three-dimensional, dark top and left edges
+inline constexpr BoxStyle Pattern = 9;    // cleared, with a patterned fourth row
+}  // namespace box
+
 // The shadow attribute (light grey on black).
 extern uint8_t ShadowAttr;
 inline constexpr uint8_t DefaultShadowAttr = 0x07;

@@ -19,9 +19,9 @@ bool Composed = false;
 
 namespace {
 
-constexpr size_t RowBytes = ComposeColumns * 2;
+constexpr size_t RowBytes = TextColumns * 2;
 
-bool ColumnOnScreen(int column) { return column >= 1 && column <= ComposeColumns; }
+bool ColumnOnScreen(int column) { return column >= 1 && column <= TextColumns; }
 bool RowOnScreen(int row) { return row >= 1 && row <= ComposeRows; }
 
 void ShadeCell(int column, int row) {
@@ -81,9 +81,9 @@ void ComposeWindow(const WindowRecord& node) {
   // A record whose buffer does not hold its cells is not laid at all.
   if (node.cells.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 2) return;
 
-  if (c > ComposeColumns) return;
+  if (c > TextColumns) return;
   int visibleWidth = w;
-  if (c + w - 1 > ComposeColumns) visibleWidth = ComposeColumns + 1 - c;
+  if (c + w - 1 > TextColumns) visibleWidth = TextColumns + 1 - c;
   int firstColumn = c;
   if (c < 1) {
     visibleWidth -= 1 - c;

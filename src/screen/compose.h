@@ -8,7 +8,6 @@
 
 namespace tamsel {
 
-inline constexpr int ComposeColumns = 80;
 inline constexpr int ComposeRows = 25;
 
 // Shadow direction bits.

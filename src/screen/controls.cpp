@@ -13,10 +13,6 @@ namespace tamsel {
 
 namespace {
 
-// Scheme entries of the progress bar.
-constexpr int BarFilledEntry = 1;
-constexpr int BarEmptyEntry = 2;
-constexpr int BarPercentEntry = 3;
 // Longest run of bar characters written at once.
 constexpr int MaxBarRun = 80;
 // Width of the percentage field, "100%" included.
@@ -72,8 +68,8 @@ void DrawProgressBar(uint8_t x1, uint8_t x2, uint8_t row, int32_t value, int32_t
 
   const CharRun filled(std::min(filledCount, MaxBarRun), BarFilledChar);
   const CharRun empty(std::min(width - filledCount, MaxBarRun), BarEmptyChar);
-  Put(x1, row, ColourScheme[BarFilledEntry], filled.View());
-  Put(x1 + static_cast<int>(filled.Length()), row, ColourScheme[BarEmptyEntry], empty.View());
+  Put(x1, row, ColourScheme[scheme::BarFilled], filled.View());
+  Put(x1 + static_cast<int>(filled.Length()), row, ColourScheme[scheme::BarEmpty], empty.View());
 
   if (!showPercent) return;
   const int64_t percent = RoundedShare(shown, whole, 100);
@@ -84,7 +80,7 @@ void DrawProgressBar(uint8_t x1, uint8_t x2, uint8_t row, int32_t value, int32_t
   field.fill(' ');
   std::copy_n(digits.begin(), length, field.end() - 1 - length);
   field.back() = '%';
-  Put(x2 + BarPercentGap, row, ColourScheme[BarPercentEntry],
+  Put(x2 + BarPercentGap, row, ColourScheme[scheme::BarPercent],
       std::string_view(field.data(), field.size()));
 }
 

@@ -25,7 +25,6 @@ namespace {
 constexpr size_t MaxTextLength = 255;
 // Positions from this value on are never written.
 constexpr int FirstInvalidPosition = 128;
-constexpr uint8_t PageScreenWidth = 80;
 constexpr uint8_t PageRecordRows = 25;
 
 constexpr char Space = ' ';
@@ -217,15 +216,15 @@ void ScreenInit() {
   ScreenError = 0;
   Target = OutputTarget{};
 
-  CreatePage(0, PageScreenWidth, PageRecordRows);
+  CreatePage(0, TextColumns, PageRecordRows);
   SelectPage(0);
   if (VirtualPage* screen = PageSlots[0].get()) {
     screen->cells = VideoBuffer;
-    screen->width = PageScreenWidth;
+    screen->width = TextColumns;
     screen->height = ScreenRows;
     screen->windowLeft = 1;
     screen->windowTop = 1;
-    screen->windowRight = PageScreenWidth;
+    screen->windowRight = TextColumns;
     screen->windowBottom = ScreenRows;
     screen->cursorColumn = 1;
     screen->cursorRow = 1;
@@ -235,11 +234,11 @@ void ScreenInit() {
     // Without a record for page 0 the screen is still the target, so that
     // the program can tell the user about ScreenError.
     Target.cells = VideoBuffer;
-    Target.width = PageScreenWidth;
+    Target.width = TextColumns;
     Target.height = ScreenRows;
     Target.windowLeft = 1;
     Target.windowTop = 1;
-    Target.windowRight = PageScreenWidth;
+    Target.windowRight = TextColumns;
     Target.windowBottom = ScreenRows;
     Target.windowMode = true;
     Target.kind = TargetKind::Page;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "system/platform.h"
+
 namespace tamsel {
 
 using WindowHandle = uint8_t;
@@ -37,7 +39,7 @@ struct WindowRecord {
   // The part of the screen a move must keep the window in touch with.
   int8_t minColumn = 1;
   int8_t minRow = 1;
-  int8_t maxColumn = 80;
+  int8_t maxColumn = TextColumns;
   int8_t maxRow = 25;
   // The window's own text cursor.
   uint8_t cursorColumn = 1;

@@ -34,7 +34,7 @@ DisplaySetup DisplaySetup::EgaColour() {
 }
 
 BiosModel::BiosModel(DisplaySetup display)
-    : display_(display), work_(size_t{Columns} * 25 * 2) {
+    : display_(display), work_(size_t{TextColumns} * 25 * 2) {
   VideoMemory();
 }
 
@@ -50,7 +50,7 @@ uint8_t BiosModel::TextRows() {
 }
 
 uint8_t* BiosModel::VideoMemory() {
-  const size_t cells = size_t{Columns} * display_.rows;
+  const size_t cells = size_t{TextColumns} * display_.rows;
   const size_t had = video_.size() / 2;
   video_.resize(cells * 2);
   for (size_t i = had; i < cells; ++i) {
@@ -181,7 +181,7 @@ MouseResetResult BiosModel::MouseReset() {
   if (!mouseDriver_) return {0, 0};
   pointerCounter_ = -1;
   minX_ = 0;
-  maxX_ = Columns * 8 - 1;
+  maxX_ = TextColumns * 8 - 1;
   minY_ = 0;
   maxY_ = static_cast<uint16_t>(display_.rows * 8 - 1);
   presses_ = {};

@@ -56,7 +56,6 @@ enum class MouseReports {
 
 class BiosModel {
  public:
-  static constexpr int Columns = 80;
   static constexpr size_t TypeAheadLimit = 256;
   static constexpr uint64_t DayMs = 24ull * 3600 * 1000;
 
@@ -66,7 +65,7 @@ class BiosModel {
   // Changes made here (the row count too) are followed by the next call.
   DisplaySetup& Display() { return display_; }
   const DisplaySetup& Display() const { return display_; }
-  VideoState ReadVideoState() const { return {display_.videoMode, Columns, 0}; }
+  VideoState ReadVideoState() const { return {display_.videoMode, TextColumns, 0}; }
   // Function 12h: BX comes back unchanged when there is no EGA to answer.
   uint16_t EgaInformation(uint16_t bx) const;
   uint8_t TextRows();
@@ -172,7 +171,7 @@ class BiosModel {
   uint16_t mouseButtonCount_ = 0;
   int pointerCounter_ = -1;        // the driver's show counter: shown at 0
   MouseState mouse_;
-  uint16_t minX_ = 0, maxX_ = Columns * 8 - 1, minY_ = 0, maxY_ = 25 * 8 - 1;
+  uint16_t minX_ = 0, maxX_ = TextColumns * 8 - 1, minY_ = 0, maxY_ = 25 * 8 - 1;
   std::array<MouseButtonData, 3> presses_{};
   std::array<MouseButtonData, 3> releases_{};
 };

@@ -8,7 +8,7 @@ uint8_t DisplayType = display::None;
 uint8_t* VideoBuffer = nullptr;
 bool ColourDisplay = true;
 bool ForceMono = false;
-uint8_t ScreenColumns = 80;
+uint8_t ScreenColumns = TextColumns;
 uint8_t ScreenRows = 25;
 
 namespace {
@@ -41,7 +41,7 @@ void DetectionInit() {
   // The platform hands out the text memory of the mode in use, which stands
   // for B000:0000 in mode 7 and B800:0000 in every other mode.
   VideoBuffer = Sys().VideoMemory();
-  ScreenColumns = 80;
+  ScreenColumns = TextColumns;
   ScreenRows = Sys().TextRows();
 }
 

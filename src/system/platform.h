@@ -12,6 +12,10 @@
 
 namespace tamsel {
 
+// The width of the text screen in cells: video memory, the work buffer and
+// the screen composed of windows are all this wide.
+inline constexpr uint8_t TextColumns = 80;
+
 // Keyboard service (INT 16h): one keystroke as the BIOS delivers it.
 struct Keystroke {
   uint8_t character = 0;  // 0 or 0xE0 marks an extended key
@@ -51,7 +55,7 @@ struct BiosCursor {
 // Video BIOS function 0Fh.
 struct VideoState {
   uint8_t mode = 3;
-  uint8_t columns = 80;
+  uint8_t columns = TextColumns;
   uint8_t activePage = 0;
 };
 
@@ -125,8 +129,11 @@ inline constexpr uint16_t SharingViolation = 32;
 inline constexpr uint16_t ReadPastEnd = 100;
 inline constexpr uint16_t WriteFailed = 101;
 inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
+inline constexpr uint16_t DriveNotReady = CriticalBase + 2;
 
 // Absolute disk errors: BIOS status in the high byte, DOS critical code low.
+// No such drive: bad command (BIOS 01h), unknown unit (critical 01h).
+inline constexpr uint16_t DiskUnknownUnit = 0x0101;
 inline constexpr uint16_t DiskBadSectors = 0x020C;
 inline constexpr uint16_t DiskWriteProtected = 0x0300;
 inline constexpr uint16_t DiskSectorNotFound = 0x0408;

@@ -19,19 +19,16 @@
 
 namespace tamsel {
 
-BoxStyle DialogFrameStyle = 7;
+BoxStyle DialogFrameStyle = box::Raised;
 StandardButton OkButton;
 StandardButton YesButton;
 StandardButton NoButton;
 
 namespace {
 
-constexpr BoxStyle DefaultDialogFrameStyle = 7;
+constexpr BoxStyle DefaultDialogFrameStyle = box::Raised;
 constexpr size_t MaxCaptionLength = 20;
 constexpr const char* DefaultCaption = "  ~O~K  ";
-constexpr KeyCode AltO = 280;
-constexpr KeyCode AltY = 277;
-constexpr KeyCode AltN = 305;
 // Columns between two buttons of the bar.
 constexpr int ButtonGap = 5;
 // Columns and rows of the box beyond its text: frame, margins and button bar.
@@ -41,19 +38,6 @@ constexpr char CentreMark = '^';
 constexpr uint8_t FirstTextColumn = 4;
 // The tracking of a pressed button reads the mouse this often.
 constexpr uint16_t TrackPollMs = 10;
-
-// Colour scheme entries of a message box.
-namespace entry {
-constexpr uint8_t Frame = 15;
-constexpr uint8_t FrameEdge = 16;
-constexpr uint8_t Title = 17;
-constexpr uint8_t Text = 19;
-constexpr uint8_t TextHighlight = 20;
-constexpr uint8_t Button = 26;
-constexpr uint8_t ButtonHotKey = 27;
-constexpr uint8_t FocusedButton = 28;
-constexpr uint8_t FocusedHotKey = 29;
-}  // namespace entry
 
 struct Button {
   std::string caption;
@@ -91,13 +75,13 @@ void DrawBoxButton(Box& box, int i, bool pressed) {
   const auto last = static_cast<uint8_t>(b.last);
   const auto row = static_cast<uint8_t>(box.barRow);
   if (pressed) {
-    DrawButtonPressed(first, last, row, ColourScheme[entry::FocusedHotKey],
-                      ColourScheme[entry::FocusedButton], b.caption);
+    DrawButtonPressed(first, last, row, ColourScheme[scheme::FocusedHotKey],
+                      ColourScheme[scheme::FocusedButton], b.caption);
   } else if (i == box.current && box.count > 1) {
-    DrawButton(first, last, row, ColourScheme[entry::FocusedHotKey],
-               ColourScheme[entry::FocusedButton], b.caption);
+    DrawButton(first, last, row, ColourScheme[scheme::FocusedHotKey],
+               ColourScheme[scheme::FocusedButton], b.caption);
   } else {
-    DrawButton(first, last, row, ColourScheme[entry::ButtonHotKey], ColourScheme[entry::Button],
+    DrawButton(first, last, row, ColourScheme[scheme::ButtonHotKey], ColourScheme[scheme::Button],
                b.caption);
   }
   if (i == box.current) {
@@ -224,7 +208,7 @@ uint8_t RunInputLoop(Box& box, int32_t timeOut, uint8_t escapeResult) {
         }
         // A button that means nothing here repeats its code for as long as
         // it is held: wait for its release instead of reading it again.
-        if (key >= MouseLeftKey) WaitMouseRelease();
+        if (IsMouseKey(key)) WaitMouseRelease();
         break;
     }
   }
@@ -270,9 +254,9 @@ class TargetKept {
 
 void MessageBoxInit() {
   DialogFrameStyle = DefaultDialogFrameStyle;
-  OkButton = {"   ~O~K   ", AltO};
-  YesButton = {"   ~Y~es   ", AltY};
-  NoButton = {"   ~N~o   ", AltN};
+  OkButton = {"   ~O~K   ", KeyAltO};
+  YesButton = {"   ~Y~es   ", KeyAltY};
+  NoButton = {"   ~N~o   ", KeyAltN};
 }
 
 namespace {
@@ -325,12 +309,12 @@ WindowHandle OpenBoxWindow(const BoxSize& size, std::string_view title) {
   if (handle == 0) return 0;
   SetWindowControls(handle, MovableControls);
   SetWindowTitle(handle, title);
-  SetWindowColour(handle, 6, ColourScheme[entry::Frame]);
-  SetWindowColour(handle, 5, ColourScheme[entry::FrameEdge]);
-  SetWindowColour(handle, 4, ColourScheme[entry::Frame]);
-  SetWindowColour(handle, 8, ColourScheme[entry::Text]);
-  SetWindowColour(handle, 7, ColourScheme[entry::Title]);
-  SetWindowColour(handle, 10, ColourScheme[entry::Title]);
+  SetWindowColour(handle, Frame3DSlotB, ColourScheme[scheme::DialogFrame]);
+  SetWindowColour(handle, Frame3DSlotA, ColourScheme[scheme::DialogFrameEdge]);
+  SetWindowColour(handle, FrameSlot, ColourScheme[scheme::DialogFrame]);
+  SetWindowColour(handle, InteriorSlot, ColourScheme[scheme::DialogText]);
+  SetWindowColour(handle, TitleSlot, ColourScheme[scheme::DialogTitle]);
+  SetWindowColour(handle, TitleRowSlot, ColourScheme[scheme::DialogTitle]);
   return handle;
 }
 
@@ -351,11 +335,11 @@ void WriteBoxLines(bool fromText, const ItemList* list, std::string_view text, i
     }
     const auto row = static_cast<uint8_t>(i + 1);
     if (!line.empty() && line[0] == CentreMark) {
-      WriteMarkedCentred(row, ColourScheme[entry::TextHighlight], ColourScheme[entry::Text],
-                         std::string_view(line).substr(1));
+      WriteMarkedCentred(row, ColourScheme[scheme::DialogHighlight],
+                         ColourScheme[scheme::DialogText], std::string_view(line).substr(1));
     } else {
-      WriteMarked(FirstTextColumn, row, ColourScheme[entry::TextHighlight],
-                  ColourScheme[entry::Text], line);
+      WriteMarked(FirstTextColumn, row, ColourScheme[scheme::DialogHighlight],
+                  ColourScheme[scheme::DialogText], line);
     }
   }
 }

@@ -16,20 +16,15 @@
 
 namespace tamsel {
 
-KeyCode WindowMoveKey = 354;
+KeyCode WindowMoveKey = KeyCtrlF5;
 std::string MovePromptLine1 = "Move window using arrow keys";
 std::string MovePromptLine2 = "Press ~Enter~ when done";
 
 namespace {
 
-constexpr KeyCode CtrlF5 = 354;
 constexpr size_t PromptLine1Length = 40;
 constexpr size_t PromptLine2Length = 30;
-constexpr BoxStyle PromptStyle = 4;
-constexpr uint8_t PromptColour = 12;
-constexpr uint8_t PromptHighlight = 13;
-// The prompt is laid out for the 80 columns of the composed screen.
-constexpr int PromptScreenColumns = 80;
+constexpr BoxStyle PromptStyle = box::SingleAlt;
 // A drag reads the mouse this often while the button stays down.
 constexpr uint16_t DragPollMs = 10;
 
@@ -46,14 +41,14 @@ bool MoveAllowed(const WindowRecord& window, int column, int row) {
 // Opens and shows the prompt of a keyboard move; 0 when it cannot be opened.
 WindowHandle OpenMovePrompt() {
   const int w = static_cast<int>(MovePromptLine1.size()) + 2;
-  const int x1 = (PromptScreenColumns - w) / 2;
+  const int x1 = (TextColumns - w) / 2;
   const int y1 = (ScreenRows - 3) / 2;
   const WindowHandle prompt = OpenWindow(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
                                          static_cast<int16_t>(x1 + w + 1),
                                          static_cast<int16_t>(y1 + 3), PromptStyle);
   if (prompt == 0) return 0;
-  for (uint8_t slot : {uint8_t{4}, uint8_t{9}, uint8_t{8}}) {
-    SetWindowColour(prompt, slot, ColourScheme[PromptColour]);
+  for (uint8_t slot : {FrameSlot, SpareSlot, InteriorSlot}) {
+    SetWindowColour(prompt, slot, ColourScheme[scheme::MovePrompt]);
   }
   PaintWindow(prompt);
   TargetWindow(prompt);
@@ -61,8 +56,8 @@ WindowHandle OpenMovePrompt() {
   const int visible =
       static_cast<int>(MovePromptLine2.size()) - CountChar(HighlightMark, MovePromptLine2);
   const int column = std::max((w - visible) / 2 + 1, 1);
-  WriteMarked(static_cast<uint8_t>(column), 2, ColourScheme[PromptHighlight],
-              ColourScheme[PromptColour], MovePromptLine2);
+  WriteMarked(static_cast<uint8_t>(column), 2, ColourScheme[scheme::MovePromptHot],
+              ColourScheme[scheme::MovePrompt], MovePromptLine2);
   RefreshScreen();
   SetCursorPos(static_cast<uint8_t>(w / 2), 2);
   return prompt;
@@ -71,7 +66,7 @@ WindowHandle OpenMovePrompt() {
 }  // namespace
 
 void MoveWindowInit() {
-  WindowMoveKey = CtrlF5;
+  WindowMoveKey = KeyCtrlF5;
   MovePromptLine1 = "Move window using arrow keys";
   MovePromptLine2 = "Press ~Enter~ when done";
   MovePromptLine1.resize(std::min(MovePromptLine1.size(), PromptLine1Length));
@@ -111,7 +106,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
   const WindowHandle handle = moved->handle;
   WindowHandle prompt = 0;
   if (byMouse) {
-    SetMouseWindow(1, 1, PromptScreenColumns, ScreenRows);
+    SetMouseWindow(1, 1, TextColumns, ScreenRows);
   } else {
     prompt = OpenMovePrompt();
   }
@@ -140,7 +135,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
       GetKey();
       // A held mouse button repeats its code on every read; the move goes
       // on with the keys once it is let go.
-      if (LastKey >= MouseLeftKey && LastKey <= MouseMiddleKey + DoubleClickOffset) {
+      if (IsMouseKey(LastKey)) {
         WaitMouseRelease();
       }
       if (LastKey == KeyRight) dx = 1;
@@ -170,7 +165,7 @@ void MoveWindow(bool byMouse, uint8_t column, uint8_t row) {
   }
 
   if (byMouse) {
-    SetMouseWindow(1, 1, PromptScreenColumns, ScreenRows);
+    SetMouseWindow(1, 1, TextColumns, ScreenRows);
   } else if (prompt != 0) {
     CloseWindow(prompt);
   }

@@ -11,11 +11,8 @@
 
 namespace tamsel {
 
-// Put in place of a key when the window event moved the window.
-inline constexpr KeyCode KeyWindowMoved = 601;
-
 // Module state, set at start-up.
-extern KeyCode WindowMoveKey;        // 354, Ctrl-F5
+extern KeyCode WindowMoveKey;        // KeyCtrlF5
 extern std::string MovePromptLine1;  // "Move window using arrow keys"
 extern std::string MovePromptLine2;  // "Press ~Enter~ when done"
 
@@ -25,7 +22,7 @@ void MoveWindowInit();
 // a left click on its frame ring.
 bool IsWindowEvent(KeyCode key, uint8_t column, uint8_t row);
 // Moves the current window for its move key, or for a left press on its top
-// row, and sets key to 601 when the window's position changed.
+// row, and sets key to KeyWindowMoved when the window's position changed.
 void HandleWindowEvent(KeyCode& key, uint8_t& column, uint8_t& row);
 // Moves the topmost window interactively: with the arrow keys until Enter
 // or Esc, or by mouse from the cell where the drag started until the left

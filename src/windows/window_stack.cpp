@@ -11,6 +11,7 @@
 #include "screen/scheme.h"
 #include "screen/screen.h"
 #include "system/detection.h"
+#include "system/platform.h"
 #include "system/utilities.h"
 #include "text/strings.h"
 #include "windows/message_box.h"
@@ -24,18 +25,12 @@ uint16_t WindowError = 0;
 uint8_t DefaultWindowFlags = WindowModeFlag;
 int8_t DefaultMinColumn = 1;
 int8_t DefaultMinRow = 1;
-int8_t DefaultMaxColumn = 80;
+int8_t DefaultMaxColumn = TextColumns;
 int8_t DefaultMaxRow = 25;
 
 namespace {
 
 constexpr WindowHandle LargestHandle = std::numeric_limits<WindowHandle>::max();
-constexpr uint8_t FrameSlot = 4;
-constexpr uint8_t Frame3DSlotA = 5;
-constexpr uint8_t Frame3DSlotB = 6;
-constexpr uint8_t TitleSlot = 7;
-constexpr uint8_t InteriorSlot = 8;
-constexpr uint8_t TitleRowSlot = 10;
 // Room the frame of styles 1, 2, 4, 7 and 8 leaves for a title.
 constexpr int TitleMargin = 10;
 
@@ -46,14 +41,14 @@ struct InnerRect {
 InnerRect InnerRectFor(BoxStyle style, uint8_t w, uint8_t h) {
   auto at = [](int value) { return static_cast<uint8_t>(std::max(value, 0)); };
   switch (style) {
-    case 0:
+    case box::Blank:
       return {1, 1, w, h};
-    case 5:
+    case box::TitleBar:
       return {2, 4, at(w - 1), h};
-    case 7:
-    case 8:
+    case box::Raised:
+    case box::Sunken:
       return {3, 2, at(w - 2), at(h - 1)};
-    case 9:
+    case box::Pattern:
       return {2, 5, at(w - 1), at(h - 1)};
     default:
       return {2, 2, at(w - 1), at(h - 1)};
@@ -144,6 +139,9 @@ WindowHandle OpenWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, BoxStyle
   window->minRow = DefaultMinRow;
   window->maxColumn = DefaultMaxColumn;
   window->maxRow = DefaultMaxRow;
+  // Each slot takes the scheme entry of the same number.
+  static_assert(scheme::FirstWindowColour == FirstColourSlot &&
+                scheme::LastWindowColour == LastColourSlot);
   for (uint8_t slot = FirstColourSlot; slot <= LastColourSlot; ++slot) {
     window->colours[slot] = ColourScheme[slot];
   }
@@ -214,25 +212,25 @@ void DrawWindowFrame(WindowHandle handle) {
   const BoxStyle style = window->frameStyle;
   const auto& slot = window->colours;
 
-  if (style == 7) {
-    DrawFrame3D(1, 1, w, h, slot[Frame3DSlotB], slot[Frame3DSlotA], 7);
-  } else if (style == 8) {
-    DrawFrame3D(1, 1, w, h, slot[Frame3DSlotA], slot[Frame3DSlotB], 8);
+  if (style == box::Raised) {
+    DrawFrame3D(1, 1, w, h, slot[Frame3DSlotB], slot[Frame3DSlotA], box::Raised);
+  } else if (style == box::Sunken) {
+    DrawFrame3D(1, 1, w, h, slot[Frame3DSlotA], slot[Frame3DSlotB], box::Sunken);
   } else {
     DrawFrame(1, 1, w, h, slot[FrameSlot], style);
   }
 
-  if (style == 3 || style == 6) {
+  if (style == box::TopRow || style == box::OpenTop) {
     ClearArea(1, 1, w, 1, slot[TitleRowSlot]);
-  } else if ((style == 7 || style == 8) && w > 4 && h > 2) {
+  } else if ((style == box::Raised || style == box::Sunken) && w > 4 && h > 2) {
     ClearArea(3, 2, static_cast<uint8_t>(w - 2), static_cast<uint8_t>(h - 1), slot[InteriorSlot]);
   }
 
-  if (style != 0 && !window->title.empty()) {
-    const uint8_t row = (style == 5 || style == 9) ? 2 : 1;
-    if (style == 3 || style == 6) {
+  if (style != box::Blank && !window->title.empty()) {
+    const uint8_t row = (style == box::TitleBar || style == box::Pattern) ? 2 : 1;
+    if (style == box::TopRow || style == box::OpenTop) {
       WriteCentred(row, KeepAttribute, window->title);
-    } else if (style == 5 || style == 9) {
+    } else if (style == box::TitleBar || style == box::Pattern) {
       WriteCentred(row, slot[TitleSlot], window->title);
     } else {
       std::string title = window->title;

@@ -16,9 +16,21 @@ namespace tamsel {
 inline constexpr uint8_t BackgroundPage = 7;
 // SetWindowControls mode that makes a window movable.
 inline constexpr uint8_t MovableControls = 3;
-// Colour slots of a window record.
+// Colour slots of a window record; a new window takes the scheme entries of
+// the same numbers.
 inline constexpr uint8_t FirstColourSlot = 4;
 inline constexpr uint8_t LastColourSlot = 14;
+inline constexpr uint8_t FrameSlot = 4;
+// The two attributes of a three-dimensional frame: the raised style fills in
+// B and draws its dark edges in A, the sunken style the other way round.
+inline constexpr uint8_t Frame3DSlotA = 5;
+inline constexpr uint8_t Frame3DSlotB = 6;
+inline constexpr uint8_t TitleSlot = 7;
+inline constexpr uint8_t InteriorSlot = 8;
+// Carried with the window; nothing draws with it.
+inline constexpr uint8_t SpareSlot = 9;
+// The title row of the styles without a top frame line.
+inline constexpr uint8_t TitleRowSlot = 10;
 inline constexpr size_t MaxTitleLength = 80;
 
 // Module state.

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "screen/scheme.h"
+#include "system/scan_codes.h"
 
 namespace tamsel {
 namespace {
@@ -33,22 +34,22 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {2, "^File not Found."},
-      {3, "^Path not found "},
-      {4, "^Too Many Open Files "},
-      {5, "^Access Denied "},
-      {6, "Invalid handle"},
+      {static_cast<int16_t>(dos::FileNotFound), "^File not Found."},
+      {static_cast<int16_t>(dos::PathNotFound), "^Path not found "},
+      {static_cast<int16_t>(dos::TooManyOpenFiles), "^Too Many Open Files "},
+      {static_cast<int16_t>(dos::AccessDenied), "^Access Denied "},
+      {static_cast<int16_t>(dos::InvalidHandle), "Invalid handle"},
       {8, "^Not enough memory. "},
       {10, "^Invalid environment "},
       {11, "^Invalid format "},
       {12, "^Invalid file access code."},
       {15, "^Invalid drive number."},
-      {18, "^No More Files Allowed"},
-      {32, "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
-      {100, "^Disk Read Error"},
-      {101, "^Disk Write Error"},
+      {static_cast<int16_t>(dos::NoMoreFiles), "^No More Files Allowed"},
+      {static_cast<int16_t>(dos::SharingViolation), "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
+      {static_cast<int16_t>(dos::ReadPastEnd), "^Disk Read Error"},
+      {static_cast<int16_t>(dos::WriteFailed), "^Disk Write Error"},
       {150, "^Disk is write-protected."},
-      {152, "^Drive not ready."},
+      {static_cast<int16_t>(dos::DriveNotReady), "^Drive not ready."},
       {154, "^CRC error in data."},
       {155, "^Bad drive request structure length."},
       {156, "^Disk seek error."},
@@ -57,11 +58,11 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
       {160, "^Device write fault."},
       {161, "^Device read fault."},
       {162, "^Hardware failure."},
-      {0x020C, "^Disk has bad Sectors."},
-      {0x0300, "^Not able to write data|^You must abort..."},
-      {0x0408, "^Disk has bad Clusters."},
-      {0x1004, "^Disk has bad Clusters."},
-      {static_cast<int16_t>(0x8002), "^Not reading drive."},
+      {static_cast<int16_t>(dos::DiskBadSectors), "^Disk has bad Sectors."},
+      {static_cast<int16_t>(dos::DiskWriteProtected), "^Not able to write data|^You must abort..."},
+      {static_cast<int16_t>(dos::DiskSectorNotFound), "^Disk has bad Clusters."},
+      {static_cast<int16_t>(dos::DiskCrcError), "^Disk has bad Clusters."},
+      {static_cast<int16_t>(dos::DiskNotReady), "^Not reading drive."},
       {0, "^Unknown error"},
       {151, "^Unknown error"},
       {159, "^Unknown error"},
@@ -78,7 +79,7 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
 }
 
 TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
-  ErrorCode = 152;
+  ErrorCode = dos::DriveNotReady;
   sys.Type("a");  // typed ahead: thrown away before the box opens
   int waits = 0;
   sys.OnWait([&] {
@@ -86,9 +87,9 @@ TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
     // Centred in the box, in the error colours.
     EXPECT_TRUE(Shows("Drive not ready."));
     EXPECT_TRUE(Shows(" Recommend (A)bort "));
-    EXPECT_EQ(ColourScheme[15], 0x47);
+    EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x47);
     if (waits == 1) {
-      sys.Key(27, 0x01);  // Esc answers nothing: the box stays
+      sys.Key(27, scan::Esc);  // Esc answers nothing: the box stays
     } else {
       sys.Type("R");
     }
@@ -97,14 +98,14 @@ TEST_F(ErrorBoxTest, RetryReturnsWithNormalColoursAndNoError) {
   EXPECT_EQ(waits, 2);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(DialogResult, 2);
-  EXPECT_EQ(ColourScheme[15], 0x70);
-  EXPECT_EQ(ColourScheme[26], 0x4F);
-  EXPECT_EQ(ColourScheme[27], 0x4E);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::ButtonHotKey], 0x4E);
   EXPECT_TRUE(sys.CursorHidden());
 }
 
 TEST_F(ErrorBoxTest, TheTwoLinesOfTheWriteProtectMessageAreCentred) {
-  ErrorCode = 0x0300;
+  ErrorCode = dos::DiskWriteProtected;
   sys.OnWait([&] {
     int first = 0;
     for (int row = 1; row <= 25 && first == 0; ++row) {
@@ -128,8 +129,8 @@ TEST_F(ErrorBoxTest, TheTwoLinesOfTheWriteProtectMessageAreCentred) {
 }
 
 TEST_F(ErrorBoxTest, AbortEndsTheProgramAndEnterMeansAbort) {
-  ErrorCode = 5;
-  sys.OnWait([&] { sys.Key(13, 0x1C); });
+  ErrorCode = dos::AccessDenied;
+  sys.OnWait([&] { sys.Key(13, scan::Enter); });
   EXPECT_EQ(sys.RunProgram([] { ShowError(); }), 0);
   EXPECT_EQ(Settings, nullptr) << "freed by the shutdown";
 }

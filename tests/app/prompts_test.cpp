@@ -13,7 +13,7 @@ TEST_F(PromptsTest, ExitKeysAtTheSourcePromptAskFirst) {
     uint8_t character;
     uint8_t scanCode;
   };
-  const Key keys[] = {{"Esc", 27, scan::Esc}, {"Ctrl-C", 3, scan::CtrlC}, {"Alt-X", 0, scan::AltX}};
+  const Key keys[] = {{"Esc", 27, scan::Esc}, {"Ctrl-C", 3, scan::C}, {"Alt-X", 0, scan::X}};
   for (const Key& key : keys) {
     SCOPED_TRACE(key.name);
     // No: back at the prompt, which still works.
@@ -67,8 +67,8 @@ TEST_F(PromptsTest, HelpAndExitKeysArePlainAtTheTargetPromptsOfABatch) {
   When(TargetPrompt, [&] {
     sys.ExtendedKey(scan::F1);
     sys.Key(27, scan::Esc);
-    sys.ExtendedKey(scan::AltX);
-    sys.Key(3, scan::CtrlC);
+    sys.ExtendedKey(scan::X);
+    sys.Key(3, scan::C);
     sys.InsertDisk(1, FormattedDisk(Floppy144, 2));
     sys.Type("o");
   });

@@ -15,17 +15,9 @@
 #include "app/state.h"
 #include "app_fixture.h"
 #include "support/memory_platform.h"
+#include "system/scan_codes.h"
 
 namespace tamsel {
-
-// Scan codes of the keys the conversations use.
-namespace scan {
-inline constexpr uint8_t Esc = 0x01;
-inline constexpr uint8_t Enter = 0x1C;
-inline constexpr uint8_t CtrlC = 0x2E;
-inline constexpr uint8_t AltX = 0x2D;
-inline constexpr uint8_t F1 = 0x3B;
-}  // namespace scan
 
 // The in-memory machine, with faults that come and go: a drive that stops
 // answering the readiness test for a while (a diskette pulled out after it

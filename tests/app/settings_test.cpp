@@ -26,9 +26,9 @@ TEST_F(SettingsTest, WithoutTheFileTheColourDefaultsAreTaken) {
   EXPECT_EQ(record.Word(settings::Select), 0x4F);
   EXPECT_EQ(record.Word(settings::Back), 0x1F);
   // The progress bars: black on light grey with a red percentage.
-  EXPECT_EQ(ColourScheme[1], 0x70);
-  EXPECT_EQ(ColourScheme[2], 0x70);
-  EXPECT_EQ(ColourScheme[3], 0x74);
+  EXPECT_EQ(ColourScheme[scheme::BarFilled], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::BarEmpty], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::BarPercent], 0x74);
 }
 
 TEST_F(SettingsTest, MonochromeDefaultsFillTheRecordWhileTheSchemeKeepsItsOwn) {
@@ -63,8 +63,8 @@ TEST_F(SettingsTest, TheFirstRecordOfTheFileIsReadWhole) {
     EXPECT_EQ(record.bytes[1], 0x99);
     EXPECT_EQ(record.bytes[14], 0x55);  // the parent's own settings come along
     EXPECT_EQ(record.bytes[102], 0x55);
-    EXPECT_EQ(ColourScheme[1], 0x1E);
-    EXPECT_EQ(ColourScheme[3], 0x1E);
+    EXPECT_EQ(ColourScheme[scheme::BarFilled], 0x1E);
+    EXPECT_EQ(ColourScheme[scheme::BarPercent], 0x1E);
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(SettingsTest, AShortFileGivesTheDefaults) {
   LoadSettings();
   EXPECT_EQ(record.PanelColour(), 0x70);
   EXPECT_EQ(record.BackColour(), 0x1F);
-  EXPECT_EQ(ColourScheme[1], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::BarFilled], 0x70);
 }
 
 // The settings file is opened for writing, as the parent opens it: a
@@ -99,34 +99,34 @@ TEST_F(SettingsTest, DialogColoursSwitchBetweenNormalAndError) {
   LoadSettings();
   record.SetWord(settings::Box, 0x3B);
   SetDialogColours(NormalDialogs);
-  EXPECT_EQ(ColourScheme[15], 0x1E);
-  EXPECT_EQ(ColourScheme[16], 0x3B);
-  EXPECT_EQ(ColourScheme[17], 0x1E);
-  EXPECT_EQ(ColourScheme[19], 0x1E);
-  EXPECT_EQ(ColourScheme[20], 0x1E);
-  EXPECT_EQ(ColourScheme[26], 0x4F);
-  EXPECT_EQ(ColourScheme[27], 0x4E);
-  EXPECT_EQ(ColourScheme[28], 0x2F);
-  EXPECT_EQ(ColourScheme[29], 0x2E);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x1E);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrameEdge], 0x3B);
+  EXPECT_EQ(ColourScheme[scheme::DialogTitle], 0x1E);
+  EXPECT_EQ(ColourScheme[scheme::DialogText], 0x1E);
+  EXPECT_EQ(ColourScheme[scheme::DialogHighlight], 0x1E);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::ButtonHotKey], 0x4E);
+  EXPECT_EQ(ColourScheme[scheme::FocusedButton], 0x2F);
+  EXPECT_EQ(ColourScheme[scheme::FocusedHotKey], 0x2E);
 
   SetDialogColours(ErrorDialogs);
-  EXPECT_EQ(ColourScheme[15], 0x47);
-  EXPECT_EQ(ColourScheme[16], 0x4F);
-  EXPECT_EQ(ColourScheme[17], 0x4F);
-  EXPECT_EQ(ColourScheme[19], 0x4E);
-  EXPECT_EQ(ColourScheme[26], 0x70);
-  EXPECT_EQ(ColourScheme[27], 0x74);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x47);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrameEdge], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::DialogTitle], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::DialogText], 0x4E);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x70);
+  EXPECT_EQ(ColourScheme[scheme::ButtonHotKey], 0x74);
 
   SetDialogColours(NormalDialogs);
-  EXPECT_EQ(ColourScheme[15], 0x1E);
-  EXPECT_EQ(ColourScheme[26], 0x4F);
-  EXPECT_EQ(ColourScheme[27], 0x4E);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x1E);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::ButtonHotKey], 0x4E);
 
   // Another mode sets only the shared entries.
   SetDialogColours(ErrorDialogs);
   SetDialogColours(7);
-  EXPECT_EQ(ColourScheme[15], 0x47);
-  EXPECT_EQ(ColourScheme[26], 0x4F);
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x47);
+  EXPECT_EQ(ColourScheme[scheme::Button], 0x4F);
 }
 
 TEST_F(SettingsTest, TheBackgroundIsAFramedAreaFromRow2To24) {
@@ -141,7 +141,7 @@ TEST_F(SettingsTest, TheBackgroundIsAFramedAreaFromRow2To24) {
   for (auto [column, row] : {std::pair{1, 2}, {40, 12}, {80, 24}}) {
     EXPECT_EQ(sys.AttrAt(column, row), 0x1F) << column << "," << row;
   }
-  EXPECT_EQ(ColourScheme[15], 0x70) << "the normal dialog colours are selected";
+  EXPECT_EQ(ColourScheme[scheme::DialogFrame], 0x70) << "the normal dialog colours are selected";
 }
 
 }  // namespace

@@ -422,5 +422,15 @@ TEST_F(KeysTest, ReadTicksCountsFromMidnight) {
   EXPECT_EQ(ReadTicks(), 0u);
 }
 
+TEST(IsMouseKeyTest, CoversEveryButtonModifierAndDoubleClick) {
+  EXPECT_FALSE(IsMouseKey(MouseLeftKey - 1));
+  EXPECT_TRUE(IsMouseKey(MouseLeftKey));
+  EXPECT_TRUE(IsMouseKey(MouseLeftDouble));
+  EXPECT_TRUE(IsMouseKey(MouseMiddleKey + 3 + DoubleClickOffset));
+  EXPECT_FALSE(IsMouseKey(MouseMiddleKey + 3 + DoubleClickOffset + 1));
+  EXPECT_FALSE(IsMouseKey(KeyWindowMoved));
+  EXPECT_FALSE(IsMouseKey(KeyEnter));
+}
+
 }  // namespace
 }  // namespace tamsel

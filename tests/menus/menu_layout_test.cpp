@@ -42,7 +42,7 @@ class MenuLayoutTest : public LibraryTest {
     menu.Numbering = numbering::Letters;
     menu.Left = 2;
     menu.Top = 2;
-    menu.FrameStyle = 4;
+    menu.FrameStyle = box::SingleAlt;
     menu.EscCancels = false;
     return menu;
   }
@@ -67,7 +67,7 @@ TEST_F(MenuLayoutTest, ResetGivesTheDefaultsAndKeepsLaterItems) {
   menu.PicksPerLine = 3;
   menu.Numbering = 4;
   menu.Left = menu.Top = 9;
-  menu.FrameStyle = 1;
+  menu.FrameStyle = box::Single;
   menu.Margin = 1;
   menu.EscCancels = false;
   ResetMenu(menu);
@@ -83,11 +83,11 @@ TEST_F(MenuLayoutTest, ResetGivesTheDefaultsAndKeepsLaterItems) {
   EXPECT_EQ(menu.FrameStyle, 5);
   EXPECT_EQ(menu.Margin, 5);
   EXPECT_TRUE(menu.EscCancels);
-  EXPECT_EQ(menu.HotBarColour, ColourScheme[118]);
-  EXPECT_EQ(menu.BarColour, ColourScheme[119]);
-  EXPECT_EQ(menu.HotColour, ColourScheme[120]);
-  EXPECT_EQ(menu.TextColour, ColourScheme[121]);
-  EXPECT_EQ(menu.FrameColour, ColourScheme[123]);
+  EXPECT_EQ(menu.HotBarColour, ColourScheme[scheme::MenuHotBar]);
+  EXPECT_EQ(menu.BarColour, ColourScheme[scheme::MenuBar]);
+  EXPECT_EQ(menu.HotColour, ColourScheme[scheme::MenuHot]);
+  EXPECT_EQ(menu.TextColour, ColourScheme[scheme::MenuText]);
+  EXPECT_EQ(menu.FrameColour, ColourScheme[scheme::MenuFrame]);
   EXPECT_EQ(menu.KeyFilter, NoMenuKeyFilter);
   EXPECT_EQ(menu.AfterKey, NoMenuAfterKey);
 }
@@ -238,7 +238,7 @@ TEST_F(MenuLayoutTest, ColumnsAreNarrowedOrDroppedToFitTheScreen) {
     SCOPED_TRACE(c.width);
     MenuRecord menu = Menu(std::vector<std::string>(4, std::string(static_cast<size_t>(c.width), 'w')));
     menu.Numbering = numbering::None;
-    menu.FrameStyle = 4;
+    menu.FrameStyle = box::SingleAlt;
     menu.PicksPerLine = c.picks;
     const PreparedMenu p = PrepareMenu(menu);
     EXPECT_EQ(p.menu.PicksPerLine, c.expectedPicks);
@@ -253,7 +253,7 @@ TEST_F(MenuLayoutTest, ColumnsAreNarrowedOrDroppedToFitTheScreen) {
   MenuRecord wide = Menu({std::string(40, 'w')});
   wide.Numbering = numbering::None;
   wide.Margin = 30;
-  wide.FrameStyle = 4;
+  wide.FrameStyle = box::SingleAlt;
   const PreparedMenu p = PrepareMenu(wide);
   EXPECT_EQ(p.menu.PicksPerLine, 1);
   EXPECT_EQ(p.itemWidth, 80 - 60 - 1 - 2 - 1);
@@ -263,7 +263,7 @@ TEST_F(MenuLayoutTest, ItemsFillRowsFromLeftToRight) {
   MenuRecord menu = Menu({"One", "Two", "Six"});
   menu.PicksPerLine = 2;
   menu.Numbering = numbering::None;
-  menu.FrameStyle = 1;
+  menu.FrameStyle = box::Single;
   const PreparedMenu p = PrepareMenu(menu);
   EXPECT_EQ(p.itemWidth, 3);
   EXPECT_EQ(ItemRow(p, 1), ItemRow(p, 2));
@@ -304,7 +304,7 @@ TEST_F(MenuLayoutTest, EachFrameStyleAddsItsRowsAndDrawsItsFrame) {
     EXPECT_EQ(ItemRow(p, 1), 5 + c.firstItemRow);
     DrawMenu(p, false, 1);
     EXPECT_EQ(sys.CharAt(10, 5), c.corner);
-    EXPECT_EQ(sys.AttrAt(10, 5), c.style == 0 ? Text : Frame);
+    EXPECT_EQ(sys.AttrAt(10, 5), c.style == menu_frame::None ? Text : Frame);
     EXPECT_EQ(Row(ItemColumn(p, 1), ItemRow(p, 1), 7), "1 Alpha");
     // The box is cleared to its bottom row and no further.
     EXPECT_EQ(sys.AttrAt(12, p.bottom), c.bottomFrame ? Frame : Text);
@@ -366,7 +366,7 @@ TEST_F(MenuLayoutTest, HeadingsAreCentredOnTheirRows) {
     if (c.subtitleRow > 0) {
       EXPECT_EQ(Row(10 + (span - 3) / 2, 5 + c.subtitleRow, 3), "Sub");
     }
-    if (c.style == 5) {
+    if (c.style == menu_frame::HalfBlock) {
       EXPECT_EQ(Row(10, 5 + c.headLines - 1, 3), "\u2500\u2500\u2500");
     }
     EXPECT_EQ(ItemRow(p, 1), 5 + c.headLines + 1);
@@ -387,7 +387,7 @@ TEST_F(MenuLayoutTest, HeadingsWiderThanTheBoxAreCutInsideIt) {
     menu.Top = 5;
     menu.Title = std::string(40, 'T');
     const PreparedMenu p = PrepareMenu(menu);
-    const int row = c.style == 0 ? 5 : 6;
+    const int row = c.style == menu_frame::None ? 5 : 6;
     const int room = p.right - 10 + 1 - 2 * c.inset;
     ASSERT_LT(room, 40);
     DrawMenu(p, false, 1);
@@ -402,7 +402,7 @@ TEST_F(MenuLayoutTest, HeadingsWiderThanTheBoxAreCutInsideIt) {
 
 TEST_F(MenuLayoutTest, FrameStyleZeroWithoutHeadingsStartsOnTheTopRow) {
   MenuRecord menu = Menu({"Alpha", "Beta"});
-  menu.FrameStyle = 0;
+  menu.FrameStyle = menu_frame::None;
   menu.Top = 7;
   menu.Left = 3;
   const PreparedMenu p = PrepareMenu(menu);
@@ -416,7 +416,7 @@ TEST_F(MenuLayoutTest, MenusTallerThanTheScreenLoseTheirLastItems) {
   for (int i = 1; i <= 30; ++i) items.push_back("Entry " + std::to_string(i));
   MenuRecord menu = Menu(items);
   menu.Title = "Long";
-  menu.FrameStyle = 4;
+  menu.FrameStyle = box::SingleAlt;
   menu.Numbering = numbering::None;
   PreparedMenu p = PrepareMenu(menu);
   // 25 rows less the frame, the heading with its blank line and the blank row.
@@ -474,7 +474,7 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
     SCOPED_TRACE(static_cast<int>(margin));
     MenuRecord right = Menu({"Alpha", "Beta"});
     right.Left = 70;
-    right.FrameStyle = 1;
+    right.FrameStyle = box::Single;
     right.Margin = margin;
     right.PicksPerLine = 2;
     p = PrepareMenu(right);
@@ -509,7 +509,7 @@ TEST_F(MenuLayoutTest, BoxesStayOnTheScreen) {
 TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
   MenuRecord menu = Menu({"open the File", "!a ~note~", "quit"});
   menu.Numbering = numbering::FirstCapital;
-  menu.FrameStyle = 1;
+  menu.FrameStyle = box::Single;
   const PreparedMenu p = PrepareMenu(menu);
   DrawMenu(p, false, 3);
   const int x = ItemColumn(p, 1);
@@ -519,7 +519,7 @@ TEST_F(MenuLayoutTest, NoteItemsAndFirstCapitalsHaveTheirOwnColours) {
   EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 1)), Text);
   // A note shows its marks and takes the note colour.
   EXPECT_EQ(Row(x - 1, ItemRow(p, 2), 10), " a ~note~ ");
-  EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 2)), ColourScheme[122]);
+  EXPECT_EQ(sys.AttrAt(x, ItemRow(p, 2)), ColourScheme[scheme::MenuNote]);
 }
 
 TEST_F(MenuLayoutTest, NotesShowEveryMarkInsideTheirCell) {
@@ -558,7 +558,7 @@ TEST_F(MenuLayoutTest, NotesShowEveryMarkInsideTheirCell) {
 TEST_F(MenuLayoutTest, ItemsCutInsideTheirMarksStillGetAFullBar) {
   MenuRecord menu = Menu({"~H~o~t~ak", "plain"});
   menu.Numbering = numbering::None;
-  menu.FrameStyle = 4;
+  menu.FrameStyle = box::SingleAlt;
   menu.PicksPerLine = 3;
   menu.Margin = 32;  // 13 columns of room: narrowed to three cells of 4
   const PreparedMenu p = PrepareMenu(menu);
@@ -609,7 +609,7 @@ TEST_F(MenuLayoutTest, ClicksFindTheItemDrawnOnTheCell) {
   MenuRecord menu = Menu(items);
   menu.Numbering = numbering::None;
   menu.PicksPerLine = 3;
-  menu.FrameStyle = 1;
+  menu.FrameStyle = box::Single;
   menu.Left = 5;
   menu.Top = 3;
   const PreparedMenu p = PrepareMenu(menu);

@@ -13,7 +13,7 @@
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "support/library.h"
-#include "support/scan_codes.h"
+#include "system/scan_codes.h"
 #include "windows/message_box.h"
 #include "windows/popups.h"
 #include "windows/window_stack.h"
@@ -74,7 +74,7 @@ class MenuRunTest : public LibraryTest {
     menu.Items[2] = "Exit to Main Menu";
     menu.Left = 2;
     menu.Top = 2;
-    menu.FrameStyle = 4;
+    menu.FrameStyle = box::SingleAlt;
     menu.EscCancels = false;
     return menu;
   }
@@ -91,7 +91,7 @@ class MenuRunTest : public LibraryTest {
     return "";
   }
 
-  void Enter() { sys.Key('\r', ScanEnter); }
+  void Enter() { sys.Key('\r', scan::Enter); }
   void Extended(uint8_t scan) { sys.ExtendedKey(scan); }
 
   // Runs the menu with the scripted input and expects every key to be read.
@@ -109,8 +109,8 @@ TEST_F(MenuRunTest, ChoiceMenuKeys) {
 
   // Esc moves the bar to the last item and the menu stays open; F1 does
   // nothing; Enter chooses the item under the bar.
-  sys.Key(27, ScanEsc);
-  Extended(ScanF1);
+  sys.Key(27, scan::Esc);
+  Extended(scan::F1);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(result, MenuChosen);
@@ -131,8 +131,8 @@ TEST_F(MenuRunTest, ChoiceMenuKeys) {
   // Down on item 3 wraps to item 1; Up on item 1 goes back to item 3.
   afterKeyChoices.clear();
   choice = 3;
-  Extended(ScanDown);
-  Extended(ScanUp);
+  Extended(scan::Down);
+  Extended(scan::Up);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{3, 1, 3, 3}));
@@ -143,7 +143,7 @@ TEST_F(MenuRunTest, ChoiceMenuMovesTheBarOnTheScreen) {
   const MenuRecord menu = ChoiceMenu();
   int16_t choice = 1;
   uint16_t result = 99;
-  Extended(ScanDown);
+  Extended(scan::Down);
   Enter();
   Run(menu, choice, result);
   ASSERT_EQ(choice, 2);
@@ -164,26 +164,26 @@ TEST_F(MenuRunTest, MovementKeysWrapAroundTheColumns) {
   };
   const Case cases[] = {
       // Two columns: 1 2 / 3 4 / 5.
-      {5, 2, 5, ScanDown, 2}, {5, 2, 4, ScanDown, 1}, {5, 2, 1, ScanUp, 4},
-      {5, 2, 2, ScanUp, 5},   {5, 2, 3, ScanUp, 1},   {5, 2, 1, ScanDown, 3},
+      {5, 2, 5, scan::Down, 2}, {5, 2, 4, scan::Down, 1}, {5, 2, 1, scan::Up, 4},
+      {5, 2, 2, scan::Up, 5},   {5, 2, 3, scan::Up, 1},   {5, 2, 1, scan::Down, 3},
       // Three columns: 1 2 3 / 4 5 6 / 7 8 9 / 10.
-      {10, 3, 1, ScanUp, 9},  {10, 3, 2, ScanUp, 10}, {10, 3, 3, ScanUp, 8},
-      {10, 3, 10, ScanDown, 2}, {10, 3, 9, ScanDown, 1},
+      {10, 3, 1, scan::Up, 9},  {10, 3, 2, scan::Up, 10}, {10, 3, 3, scan::Up, 8},
+      {10, 3, 10, scan::Down, 2}, {10, 3, 9, scan::Down, 1},
       // Left, right and space step through the items in order and wrap.
-      {5, 2, 5, ScanRight, 1}, {5, 2, 1, ScanLeft, 5}, {5, 2, 2, ScanSpace, 3},
+      {5, 2, 5, scan::Right, 1}, {5, 2, 1, scan::Left, 5}, {5, 2, 2, scan::Space, 3},
       // A single row shorter than its columns: up and down stay on items.
-      {2, 3, 1, ScanUp, 2},   {2, 3, 2, ScanUp, 1},   {2, 3, 2, ScanDown, 1},
-      {2, 3, 1, ScanDown, 2},
+      {2, 3, 1, scan::Up, 2},   {2, 3, 2, scan::Up, 1},   {2, 3, 2, scan::Down, 1},
+      {2, 3, 1, scan::Down, 2},
       // Home and End.
-      {5, 2, 3, ScanHome, 1}, {5, 2, 3, ScanEnd, 5},
+      {5, 2, 3, scan::Home, 1}, {5, 2, 3, scan::End, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " items in " + std::to_string(c.picks) + " from " +
                  std::to_string(c.from) + " scan " + std::to_string(c.scan));
     int16_t choice = c.from;
     uint16_t result = 99;
-    if (c.scan == ScanSpace) {
-      sys.Key(' ', ScanSpace);
+    if (c.scan == scan::Space) {
+      sys.Key(' ', scan::Space);
     } else {
       Extended(c.scan);
     }
@@ -203,10 +203,10 @@ TEST_F(MenuRunTest, UnselectableItemsAreSteppedOver) {
   uint16_t result = 99;
   // Right from 4 passes over 5 and 1 to 2; Left from 2 wraps over 1 and 5
   // to 4; Home finds 2, End finds 4.
-  Extended(ScanRight);
-  Extended(ScanLeft);
-  Extended(ScanHome);
-  Extended(ScanEnd);
+  Extended(scan::Right);
+  Extended(scan::Left);
+  Extended(scan::Home);
+  Extended(scan::End);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>{4, 2, 4, 2, 4, 4}));
@@ -215,7 +215,7 @@ TEST_F(MenuRunTest, UnselectableItemsAreSteppedOver) {
   for (int i = 1; i <= 5; ++i) menu.Items[static_cast<size_t>(i - 1)] = i == 3 ? "On" : "-Off";
   afterKeyChoices.clear();
   choice = 3;
-  for (uint8_t scan : {ScanRight, ScanLeft, ScanDown, ScanUp, ScanHome, ScanEnd}) Extended(scan);
+  for (uint8_t scan : {scan::Right, scan::Left, scan::Down, scan::Up, scan::Home, scan::End}) Extended(scan);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(afterKeyChoices, (std::vector<int16_t>(8, 3)));
@@ -236,8 +236,8 @@ TEST_F(MenuRunTest, HotKeysFollowTheNumbering) {
       {"digit with digits", 5, numbering::Digits, false, "4", 0, true, 4},
       {"digit with letters is ignored", 5, numbering::Letters, false, "2", 0, false, 1},
       {"digit with function keys", 10, numbering::Digits, false, "4", 0, true, 4},
-      {"F4 with function keys", 10, numbering::Digits, true, "", ScanF4, true, 4},
-      {"F4 with digits is ignored", 5, numbering::Digits, true, "", ScanF4, false, 1},
+      {"F4 with function keys", 10, numbering::Digits, true, "", scan::F4, true, 4},
+      {"F4 with digits is ignored", 5, numbering::Digits, true, "", scan::F4, false, 1},
       {"letter beyond the items", 3, numbering::Letters, false, "d", 0, false, 1},
       {"letter with digits is ignored", 5, numbering::Digits, false, "c", 0, false, 1},
       {"digit beyond the items", 3, numbering::Digits, false, "7", 0, false, 1},
@@ -310,7 +310,7 @@ TEST_F(MenuRunTest, EscEndsTheMenuWhenItCancels) {
   MenuRecord menu = Menu(4);
   int16_t choice = 2;
   uint16_t result = 99;
-  sys.Key(27, ScanEsc);
+  sys.Key(27, scan::Esc);
   Run(menu, choice, result);
   EXPECT_EQ(result, MenuEscaped);
   EXPECT_EQ(choice, 2);
@@ -357,8 +357,8 @@ TEST_F(MenuRunTest, AfterKeyCanEndTheMenuBeforeTheFirstKey) {
   while (!sys.ScriptDone() || sys.TypeAheadCount() != 0) {
     GetKey();  // drop the Enter left over
   }
-  Extended(ScanDown);
-  Extended(ScanDown);
+  Extended(scan::Down);
+  Extended(scan::Down);
   choice = 1;
   Run(menu, choice, result);
   EXPECT_EQ(result, 7);
@@ -370,8 +370,8 @@ TEST_F(MenuRunTest, KeyFilterSeesKeysFirstAndCanEndTheMenu) {
   menu.KeyFilter = FilterF1;
   int16_t choice = 1;
   uint16_t result = 99;
-  Extended(ScanDown);
-  Extended(ScanF1);
+  Extended(scan::Down);
+  Extended(scan::F1);
   Run(menu, choice, result);
   EXPECT_EQ(result, 9);
   EXPECT_EQ(choice, 2);
@@ -380,7 +380,7 @@ TEST_F(MenuRunTest, KeyFilterSeesKeysFirstAndCanEndTheMenu) {
   menu.KeyFilter = SwallowFilter;
   choice = 1;
   result = 99;
-  Extended(ScanDown);
+  Extended(scan::Down);
   Run(menu, choice, result);
   EXPECT_EQ(result, MenuChosen);
   EXPECT_EQ(choice, 1);
@@ -397,7 +397,7 @@ TEST_F(MenuRunTest, CursorIsHiddenWhileKeysAreReadAndComesBack) {
     SetCursorShape(6, 7);
     int16_t choice = 1;
     uint16_t result = 99;
-    Extended(ScanDown);
+    Extended(scan::Down);
     Enter();
     Run(Menu(3), choice, result, inWindow);
     // Shown before the loop, hidden after each key.
@@ -415,7 +415,7 @@ TEST_F(MenuRunTest, InWindowMenusLeaveTheScreenAsTheyFoundIt) {
   const std::vector<uint8_t> before = sys.VideoCells();
   int16_t choice = 1;
   uint16_t result = 99;
-  Extended(ScanDown);
+  Extended(scan::Down);
   Enter();
   Run(ChoiceMenu(), choice, result, true);
   EXPECT_EQ(choice, 2);
@@ -454,7 +454,7 @@ void OkBoxOnF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
 
 TEST_F(MenuRunTest, ABoxFromTheKeyHookLeavesTheMenuItsScreenAndPopup) {
   // A window is open, but the menu is drawn straight onto the screen.
-  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, box::Single);
   ActivateWindow(window);
   RefreshScreen();
   SelectScreen();
@@ -462,7 +462,7 @@ TEST_F(MenuRunTest, ABoxFromTheKeyHookLeavesTheMenuItsScreenAndPopup) {
   SetKeyHook(OkBoxOnF1);
   int16_t choice = 1;
   uint16_t result = 99;
-  Extended(ScanF1);
+  Extended(scan::F1);
   Enter();  // closes the box; the swallowed F1 then ends the menu
   Run(Menu(3), choice, result, true);
   SetKeyHook(NoKeyHook);
@@ -495,15 +495,15 @@ TEST_F(MenuRunTest, HeadingsWiderThanTheBoxStayInIt) {
 TEST_F(MenuRunTest, ItemsCutFromATallMenuCannotBeReached) {
   MenuRecord menu = Menu(30);
   menu.Title = "Long";
-  menu.FrameStyle = 4;
+  menu.FrameStyle = box::SingleAlt;
   int16_t choice = 25;  // beyond the 20 that fit: starts on 1
   uint16_t result = 99;
-  Extended(ScanEnd);
+  Extended(scan::End);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(choice, 20);
   choice = 1;
-  Extended(ScanLeft);
+  Extended(scan::Left);
   Enter();
   Run(menu, choice, result);
   EXPECT_EQ(choice, 20);

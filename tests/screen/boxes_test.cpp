@@ -92,7 +92,7 @@ TEST_F(BoxesTest, EachStyleFamilyDrawsItsBox) {
 }
 
 TEST_F(BoxesTest, PatternRowAlternatesAttributes) {
-  DrawBox(5, 3, 14, 8, BoxAttr, 9);
+  DrawBox(5, 3, 14, 8, BoxAttr, box::Pattern);
   for (int col = 5; col <= 14; ++col) {
     EXPECT_EQ(sys.AttrAt(col, 6), col % 2 == 1 ? 0x0F : 0x10) << col;
   }
@@ -108,7 +108,7 @@ TEST_F(BoxesTest, FramesLeaveTheInteriorAlone) {
     EXPECT_EQ(sys.AttrAt(6, 4), Back) << int{style};
   }
   Dots();
-  DrawFrame(5, 3, 14, 8, BoxAttr, 3);  // only the top row
+  DrawFrame(5, 3, 14, 8, BoxAttr, box::TopRow);  // only the top row
   EXPECT_EQ(sys.TextAt(5, 3, 10), std::string(10, ' '));
   ExpectOnlyInside(5, 3, 14, 3, "style 3 frame");
 }
@@ -124,7 +124,7 @@ TEST_F(BoxesTest, FrameInLineBreakCodesStaysInPlace) {
 }
 
 TEST_F(BoxesTest, FullScreenSingleBox) {
-  DrawBox(1, 2, 80, 24, BoxAttr, 1);
+  DrawBox(1, 2, 80, 24, BoxAttr, box::Single);
   EXPECT_EQ(sys.RowText(2), "┌" + Repeat(78, "─") + "┐");
   for (int row = 3; row <= 23; ++row) EXPECT_EQ(sys.RowText(row), "│" + std::string(78, ' ') + "│") << row;
   EXPECT_EQ(sys.RowText(24), "└" + Repeat(78, "─") + "┘");
@@ -135,7 +135,7 @@ TEST_F(BoxesTest, FullScreenSingleBox) {
 
 TEST_F(BoxesTest, BoxesCountFromTheWindowAndAreCutAtItsRightEdge) {
   SetWindow(11, 6, 30, 15);
-  DrawBox(15, 2, 25, 4, BoxAttr, 1);  // reaches past the window's 20 columns
+  DrawBox(15, 2, 25, 4, BoxAttr, box::Single);  // reaches past the window's 20 columns
   EXPECT_EQ(sys.TextAt(25, 7, 7), "┌" + Repeat(5, "─") + ".");
   EXPECT_EQ(sys.TextAt(25, 8, 7), "│     .");
   EXPECT_EQ(sys.TextAt(25, 9, 7), "└" + Repeat(5, "─") + ".");
@@ -163,7 +163,7 @@ TEST_F(BoxesTest, RaisedAndSunkenBoxes) {
 }
 
 TEST_F(BoxesTest, Frame3DLightAndDarkEdges) {
-  DrawFrame3D(10, 5, 30, 12, 0x7F, 0x70, 1);
+  DrawFrame3D(10, 5, 30, 12, 0x7F, 0x70, box::Single);
   EXPECT_EQ(sys.TextAt(10, 5, 21), " ┌" + Repeat(17, "─") + "┐ ");
   for (int row = 6; row <= 11; ++row) EXPECT_EQ(sys.TextAt(10, row, 21), " │" + std::string(17, ' ') + "│ ");
   EXPECT_EQ(sys.TextAt(10, 12, 21), " └" + Repeat(17, "─") + "┘ ");
@@ -179,7 +179,7 @@ TEST_F(BoxesTest, Frame3DLightAndDarkEdges) {
   ExpectOnlyInside(10, 5, 30, 12, "3D frame");
 
   Dots();
-  DrawFrame3D(10, 5, 30, 7, 0x7F, 0x70, 2);
+  DrawFrame3D(10, 5, 30, 7, 0x7F, 0x70, box::Double);
   EXPECT_EQ(sys.TextAt(10, 5, 21), " ╔" + Repeat(17, "═") + "╗ ");
   EXPECT_EQ(sys.TextAt(10, 6, 21), " ║" + std::string(17, ' ') + "║ ");
   EXPECT_EQ(sys.TextAt(10, 7, 21), " ╚" + Repeat(17, "═") + "╝ ");
@@ -191,7 +191,7 @@ TEST_F(BoxesTest, SmallFrame3DIsOnlyFilled) {
   };
   for (const auto& c : {Case{14, 8}, Case{20, 6}}) {  // x2 - x1 = 4; y2 - y1 = 1
     Dots();
-    DrawFrame3D(10, 5, c.x2, c.y2, 0x7F, 0x70, 1);
+    DrawFrame3D(10, 5, c.x2, c.y2, 0x7F, 0x70, box::Single);
     for (int row = 5; row <= c.y2; ++row) {
       EXPECT_EQ(sys.TextAt(10, row, c.x2 - 9), std::string(static_cast<size_t>(c.x2 - 9), ' '));
     }

@@ -28,9 +28,9 @@ class ControlsTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     Dots();
-    SetSchemeEntry(1, FilledAttr);
-    SetSchemeEntry(2, EmptyAttr);
-    SetSchemeEntry(3, PercentAttr);
+    SetSchemeEntry(scheme::BarFilled, FilledAttr);
+    SetSchemeEntry(scheme::BarEmpty, EmptyAttr);
+    SetSchemeEntry(scheme::BarPercent, PercentAttr);
   }
   void Dots() { sys.FillScreen('.', Back); }
   bool ShowsShadowCharacters() const {

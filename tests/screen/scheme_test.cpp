@@ -136,8 +136,8 @@ TEST_F(SchemeTest, SetSchemeEntryPastTheTableChangesNothing) {
 }
 
 TEST_F(SchemeTest, StartUpAgainRestoresTheDefaults) {
-  SetSchemeEntry(1, 0x4F);
-  SetSchemeEntry(20, 0x12);
+  SetSchemeEntry(scheme::BarFilled, 0x4F);
+  SetSchemeEntry(scheme::DialogHighlight, 0x12);
   Restart();
   EXPECT_EQ(ColourScheme, ColourDefaults);
 }

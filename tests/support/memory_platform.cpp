@@ -6,11 +6,11 @@
 
 #include "system/boot_sector.h"
 #include "system/cp437.h"
+#include "system/platform.h"
 
 namespace tamsel {
 
 namespace {
-constexpr int Columns = 80;
 // Waits in a row with nothing scripted and nothing consumed before the
 // platform gives up on a program that would wait forever.
 constexpr int IdleWaitLimit = 10000;
@@ -47,14 +47,14 @@ int MemoryPlatform::RunProgram(const std::function<void()>& program) {
 // ---------------- Screen read-back ----------------
 
 size_t MemoryPlatform::CellOffset(int column, int row) const {
-  if (column < 1 || column > Columns || row < 1 ||
-      size_t(row) * Columns * 2 > VideoCells().size()) {
+  if (column < 1 || column > TextColumns || row < 1 ||
+      size_t(row) * TextColumns * 2 > VideoCells().size()) {
     throw std::out_of_range("cell outside the screen");
   }
-  return (size_t(row - 1) * Columns + size_t(column - 1)) * 2;
+  return (size_t(row - 1) * TextColumns + size_t(column - 1)) * 2;
 }
 
-std::string MemoryPlatform::RowText(int row) const { return TextAt(1, row, Columns); }
+std::string MemoryPlatform::RowText(int row) const { return TextAt(1, row, TextColumns); }
 
 std::string MemoryPlatform::TextAt(int column, int row, int length) const {
   std::string bytes;
@@ -349,7 +349,7 @@ int MemoryPlatform::Confirmations(uint8_t drive) const {
 uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                           uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
-  if (d == nullptr) return 0x0101;  // unknown unit
+  if (d == nullptr) return dos::DiskUnknownUnit;
   if (!d->present) return dos::DiskNotReady;
   // As the real drives do: a failed transfer is read again sector by sector,
   // so every readable sector arrives and only the failed ones are zeros.
@@ -375,7 +375,7 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
 uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                            const uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
-  if (d == nullptr) return 0x0101;
+  if (d == nullptr) return dos::DiskUnknownUnit;
   if (!d->present) return dos::DiskNotReady;
   if (d->writeProtected) return dos::DiskWriteProtected;
   for (uint32_t s = first; s < uint32_t{first} + count; ++s) {

@@ -12,7 +12,7 @@
 #include "keyboard/mouse.h"
 #include "screen/scheme.h"
 #include "support/library.h"
-#include "support/scan_codes.h"
+#include "system/scan_codes.h"
 #include "system/utilities.h"
 #include "windows/item_lists.h"
 #include "windows/window_stack.h"
@@ -40,7 +40,7 @@ class MessageBoxTest : public LibraryTest {
     LibraryTest::SetUp();
     Colour();
     // The frame style that the duplicator gives its boxes.
-    DialogFrameStyle = 4;
+    DialogFrameStyle = box::SingleAlt;
     sys.OnWait([this] {
       if (steps_.empty()) return;
       auto step = std::move(steps_.front());
@@ -50,32 +50,32 @@ class MessageBoxTest : public LibraryTest {
   }
 
   void Colour() {
-    ColourScheme[15] = FrameAttr;
-    ColourScheme[16] = FrameEdgeAttr;
-    ColourScheme[17] = TitleAttr;
-    ColourScheme[19] = TextAttr;
-    ColourScheme[20] = HighlightAttr;
-    ColourScheme[26] = ButtonAttr;
-    ColourScheme[27] = ButtonHotAttr;
-    ColourScheme[28] = FocusAttr;
-    ColourScheme[29] = FocusHotAttr;
+    ColourScheme[scheme::DialogFrame] = FrameAttr;
+    ColourScheme[scheme::DialogFrameEdge] = FrameEdgeAttr;
+    ColourScheme[scheme::DialogTitle] = TitleAttr;
+    ColourScheme[scheme::DialogText] = TextAttr;
+    ColourScheme[scheme::DialogHighlight] = HighlightAttr;
+    ColourScheme[scheme::Button] = ButtonAttr;
+    ColourScheme[scheme::ButtonHotKey] = ButtonHotAttr;
+    ColourScheme[scheme::FocusedButton] = FocusAttr;
+    ColourScheme[scheme::FocusedHotKey] = FocusHotAttr;
   }
 
   void UseMouse() {
     sys.InstallMouse(2);
     Restart();
     Colour();
-    DialogFrameStyle = 4;
+    DialogFrameStyle = box::SingleAlt;
   }
 
   // Runs when the box waits with nothing scripted: looks at the screen and
   // scripts what the user does next.
   void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
-  void Enter() { sys.Key(13, 0x1C); }
-  void Esc() { sys.Key(27, 0x01); }
-  void Tab() { sys.Key(9, ScanTab); }
-  void ShiftTab() { sys.ExtendedKey(ScanTab, shift::LeftShift); }
+  void Enter() { sys.Key(13, scan::Enter); }
+  void Esc() { sys.Key(27, scan::Esc); }
+  void Tab() { sys.Key(9, scan::Tab); }
+  void ShiftTab() { sys.ExtendedKey(scan::Tab, shift::LeftShift); }
   void Alt(uint8_t scan) { sys.ExtendedKey(scan, shift::Alt); }
 
   void FillBackground() { sys.FillScreen('.', 0x07); }
@@ -140,7 +140,7 @@ TEST_F(MessageBoxTest, TheFrameTakesTheBoxColoursInEitherStyle) {
     DialogFrameStyle = c.style;
     Then([&] {
       EXPECT_EQ(sys.AttrAt(24, 12), c.left);
-      EXPECT_EQ(sys.AttrAt(c.style == 4 ? 58 : 57, 12), c.rightLine);
+      EXPECT_EQ(sys.AttrAt(c.style == box::SingleAlt ? 58 : 57, 12), c.rightLine);
       EXPECT_EQ(sys.AttrAt(30, 11), TextAttr);  // the interior
       Enter();
     });
@@ -157,8 +157,8 @@ TEST_F(MessageBoxTest, AskYesNoAnswersEnterEscAndTheAltKeysOnly) {
   const std::vector<Case> cases = {
       {"Enter", [this] { Enter(); }, 1},
       {"Esc", [this] { Esc(); }, 2},
-      {"AltY", [this] { Alt(ScanY); }, 1},
-      {"AltN", [this] { Alt(ScanN); }, 2},
+      {"AltY", [this] { Alt(scan::Y); }, 1},
+      {"AltN", [this] { Alt(scan::N); }, 2},
       {"PlainN then Enter", [this] {
          sys.Type("Nn");
          Enter();
@@ -187,14 +187,14 @@ TEST_F(MessageBoxTest, PlainLetterHotKeysMatchEitherCase) {
   for (const Case& c : std::vector<Case>{{"a", 1}, {"A", 1}, {"r", 2}, {"R", 2}, {"x?r", 2}}) {
     sys.Type(c.typed);
     EXPECT_EQ(MessageBox("Error", "^Disk is write-protected.", "  ~A~bort  ", "  ~R~etry  ", "",
-                         65, 82, 0, 1, 0),
+                         'A', 'R', 0, 1, 0),
               c.expected)
         << c.typed;
   }
   // Esc does not answer a MessageBox.
   Esc();
   sys.Type("r");
-  EXPECT_EQ(MessageBox("", "x", "  ~A~bort  ", "  ~R~etry  ", "", 65, 82, 0, 1, 0), 2);
+  EXPECT_EQ(MessageBox("", "x", "  ~A~bort  ", "  ~R~etry  ", "", 'A', 'R', 0, 1, 0), 2);
   EXPECT_TRUE(sys.ScriptDone());
 }
 
@@ -208,11 +208,11 @@ TEST_F(MessageBoxTest, TabAndArrowsWrapAroundThreeButtons) {
       {"Tab thrice", [this] { Tab(); Tab(); Tab(); }, 1},
       {"Tab twice", [this] { Tab(); Tab(); }, 3},
       {"ShiftTab", [this] { ShiftTab(); }, 3},
-      {"Left", [this] { sys.ExtendedKey(ScanLeft); }, 3},
-      {"Up Up", [this] { sys.ExtendedKey(ScanUp); sys.ExtendedKey(ScanUp); }, 2},
-      {"Right", [this] { sys.ExtendedKey(ScanRight); }, 2},
+      {"Left", [this] { sys.ExtendedKey(scan::Left); }, 3},
+      {"Up Up", [this] { sys.ExtendedKey(scan::Up); sys.ExtendedKey(scan::Up); }, 2},
+      {"Right", [this] { sys.ExtendedKey(scan::Right); }, 2},
       {"Down Down Down", [this] {
-         for (int i = 0; i < 3; ++i) sys.ExtendedKey(ScanDown);
+         for (int i = 0; i < 3; ++i) sys.ExtendedKey(scan::Down);
        }, 1},
   };
   for (const Case& c : cases) {
@@ -248,8 +248,8 @@ TEST_F(MessageBoxTest, FocusMovesWithTabAndShowsOnlyWithSeveralButtons) {
     EXPECT_EQ(sys.AttrAt(40, 14), ButtonHotAttr);
     Tab();
     ShiftTab();
-    sys.ExtendedKey(ScanRight);
-    sys.ExtendedKey(ScanUp);
+    sys.ExtendedKey(scan::Right);
+    sys.ExtendedKey(scan::Up);
   });
   Then([&] {
     EXPECT_EQ(sys.VideoCells(), first);
@@ -263,7 +263,7 @@ TEST_F(MessageBoxTest, MessageBoxOkClosesOnEnterEscAndAltO) {
   for (int way = 0; way < 3; ++way) {
     if (way == 0) Enter();
     if (way == 1) Esc();
-    if (way == 2) Alt(ScanO);
+    if (way == 2) Alt(scan::O);
     MessageBoxOk("Note", "Done");
     EXPECT_TRUE(sys.ScriptDone()) << way;
     EXPECT_EQ(WindowList, nullptr) << way;
@@ -392,7 +392,7 @@ void SwallowF1(KeyCode& key, uint8_t& /*column*/, uint8_t& /*row*/) {
 TEST_F(MessageBoxTest, AKeyTheHookHandlesIsAKeyAndNotATimeOut) {
   SetKeyHook(SwallowF1);
   sys.Pause(300);
-  sys.ExtendedKey(ScanF1);
+  sys.ExtendedKey(scan::F1);
   sys.Pause(5000);
   Enter();
   EXPECT_EQ(MessageBox("", "x", " A ", " B ", "", 0, 0, 0, 2, 1000), 2);
@@ -536,14 +536,14 @@ TEST_F(MessageBoxTest, AKeyHookMayOpenABoxWhileAnotherWaits) {
   std::vector<uint8_t> outerShown;
   Then([&] {
     outerShown = sys.VideoCells();
-    sys.ExtendedKey(ScanF1);
+    sys.ExtendedKey(scan::F1);
   });
   Then([&] {
     // The inner box stands in front of the outer one.
     EXPECT_NE(sys.RowText(12).find("Exit to Main Menu?"), std::string::npos);
     EXPECT_EQ(sys.RowText(12).find("This disk"), std::string::npos);
     EXPECT_NE(sys.RowText(14).find("Yes"), std::string::npos);
-    Alt(ScanN);
+    Alt(scan::N);
   });
   Then([&] {
     // The outer box is shown as it was and goes on waiting.

@@ -14,7 +14,7 @@
 #include "screen/compose.h"
 #include "screen/scheme.h"
 #include "support/library.h"
-#include "support/scan_codes.h"
+#include "system/scan_codes.h"
 #include "windows/message_box.h"
 #include "windows/window_stack.h"
 
@@ -31,9 +31,9 @@ class MoveWindowTest : public LibraryTest {
   }
 
   void Prepare() {
-    DialogFrameStyle = 4;
-    ColourScheme[12] = 0x5F;
-    ColourScheme[13] = 0x5E;
+    DialogFrameStyle = box::SingleAlt;
+    ColourScheme[scheme::MovePrompt] = 0x5F;
+    ColourScheme[scheme::MovePromptHot] = 0x5E;
     sys.FillScreen('.', 0x07);
     sys.OnWait([this] {
       if (steps_.empty()) return;
@@ -53,10 +53,10 @@ class MoveWindowTest : public LibraryTest {
   void Press(uint8_t scan, int times = 1) {
     for (int i = 0; i < times; ++i) sys.ExtendedKey(scan);
   }
-  void Enter() { sys.Key(13, 0x1C); }
+  void Enter() { sys.Key(13, scan::Enter); }
 
   // A shown, movable window.
-  WindowHandle ShowMovable(int x1, int y1, int x2, int y2, BoxStyle style = 1) {
+  WindowHandle ShowMovable(int x1, int y1, int x2, int y2, BoxStyle style = box::Single) {
     const WindowHandle handle = OpenWindow(x1, y1, x2, y2, style);
     SetWindowControls(handle, MovableControls);
     ActivateWindow(handle);
@@ -70,7 +70,7 @@ class MoveWindowTest : public LibraryTest {
 // ---------------- Keyboard ----------------
 
 TEST_F(MoveWindowTest, CtrlF5AndArrowsMoveAMessageBox) {
-  sys.ExtendedKey(ScanCtrlF5, shift::Ctrl);
+  sys.ExtendedKey(scan::CtrlF5, shift::Ctrl);
   Then([&] {
     // The prompt stands in front: columns 25 to 56, rows 11 to 14.
     EXPECT_EQ(sys.CharAt(25, 11), 0xDA);
@@ -82,7 +82,7 @@ TEST_F(MoveWindowTest, CtrlF5AndArrowsMoveAMessageBox) {
     EXPECT_EQ(sys.AttrAt(36, 13), 0x5E);
     EXPECT_EQ(sys.CursorColumn(), 25 + 15);
     EXPECT_EQ(sys.CursorRow(), 13);
-    Press(ScanLeft, 5);
+    Press(scan::Left, 5);
     Enter();
   });
   Then([&] {
@@ -108,11 +108,11 @@ void StopSpinning() {
 TEST_F(MoveWindowTest, AMouseButtonHeldDuringAKeyboardMoveIsWaitedOut) {
   UseMouse();
   SetIdleHook(StopSpinning);
-  sys.ExtendedKey(ScanCtrlF5, shift::Ctrl);
+  sys.ExtendedKey(scan::CtrlF5, shift::Ctrl);
   sys.MousePress(button::Left, 5, 5);
   sys.Pause(500);
   sys.MouseRelease(5, 5);
-  Press(ScanLeft, 2);
+  Press(scan::Left, 2);
   Enter();
   Then([&] {
     EXPECT_EQ(FindWindow(0)->screenColumn, 22);
@@ -131,16 +131,16 @@ TEST_F(MoveWindowTest, ArrowsStopWhereTheWindowWouldLeaveItsBounds) {
   // A 10 x 5 window at (1, 1): it may go until one column or row still lies
   // within (1, 1) to (80, 25).
   const std::vector<Case> cases = {
-      {"left", ScanLeft, 9, -8, 1},    {"left, one too many", ScanLeft, 10, -8, 1},
-      {"up", ScanUp, 4, 1, -3},        {"up, far too many", ScanUp, 12, 1, -3},
-      {"right", ScanRight, 79, 80, 1}, {"right, one too many", ScanRight, 80, 80, 1},
-      {"down", ScanDown, 24, 1, 25},   {"down, one too many", ScanDown, 25, 1, 25},
+      {"left", scan::Left, 9, -8, 1},    {"left, one too many", scan::Left, 10, -8, 1},
+      {"up", scan::Up, 4, 1, -3},        {"up, far too many", scan::Up, 12, 1, -3},
+      {"right", scan::Right, 79, 80, 1}, {"right, one too many", scan::Right, 80, 80, 1},
+      {"down", scan::Down, 24, 1, 25},   {"down, one too many", scan::Down, 25, 1, 25},
   };
   for (const Case& c : cases) {
     const WindowHandle handle = ShowMovable(1, 1, 10, 5);
     Press(c.scan, c.times);
     sys.Type("x");  // any other key is read and ignored
-    sys.Key(27, 0x01);  // Esc ends the move without undoing it
+    sys.Key(27, scan::Esc);  // Esc ends the move without undoing it
     MoveWindow(false, 1, 1);
     EXPECT_EQ(FindWindow(handle)->screenColumn, c.column) << c.name;
     EXPECT_EQ(FindWindow(handle)->screenRow, c.row) << c.name;
@@ -152,7 +152,7 @@ TEST_F(MoveWindowTest, ArrowsStopWhereTheWindowWouldLeaveItsBounds) {
 
 TEST_F(MoveWindowTest, AWindowWithOnlyItsLastColumnShowingIsComposedThere) {
   const WindowHandle handle = ShowMovable(1, 1, 10, 5);
-  Press(ScanLeft, 10);
+  Press(scan::Left, 10);
   Enter();
   MoveWindow(false, 1, 1);
   EXPECT_EQ(FindWindow(handle)->screenColumn, -8);
@@ -167,11 +167,11 @@ TEST_F(MoveWindowTest, OwnBoundsLimitTheMove) {
   w.minColumn = 15;
   w.maxColumn = 40;
   // Its last column may reach column 15 and its first column 40.
-  Press(ScanLeft, 20);
+  Press(scan::Left, 20);
   Enter();
   MoveWindow(false, 20, 10);
   EXPECT_EQ(w.screenColumn, 6);
-  Press(ScanRight, 40);
+  Press(scan::Right, 40);
   Enter();
   MoveWindow(false, 6, 10);
   EXPECT_EQ(w.screenColumn, 40);
@@ -180,7 +180,7 @@ TEST_F(MoveWindowTest, OwnBoundsLimitTheMove) {
 TEST_F(MoveWindowTest, WithoutRoomForThePromptTheMoveGoesOnWithoutIt) {
   const WindowHandle handle = ShowMovable(20, 10, 29, 14);
   sys.SetFreeMemory(100);
-  Press(ScanRight, 3);
+  Press(scan::Right, 3);
   Then([&] {
     EXPECT_EQ(TopWindow(), FindWindow(handle));  // no prompt
     EXPECT_EQ(sys.CharAt(23, 10), 0xDA);         // each move already shown
@@ -234,7 +234,7 @@ TEST_F(MoveWindowTest, PressingOtherFrameEdgesDoesNotMoveTheBox) {
   }
 }
 
-TEST_F(MoveWindowTest, HandleWindowEventReportsAMoveAsKey601) {
+TEST_F(MoveWindowTest, HandleWindowEventReportsAMoveAsKeyWindowMoved) {
   UseMouse();
   const WindowHandle handle = ShowMovable(10, 5, 29, 9);
   struct Case {
@@ -276,7 +276,7 @@ TEST_F(MoveWindowTest, IsWindowEventMeansTheMoveKeyOrAClickOnTheFrame) {
   HandleWindowEvent(key, column, row);
   EXPECT_EQ(key, WindowMoveKey);
 
-  const WindowHandle handle = OpenWindow(10, 5, 29, 9, 1);
+  const WindowHandle handle = OpenWindow(10, 5, 29, 9, box::Single);
   ActivateWindow(handle);
   struct Case {
     KeyCode key;
@@ -285,11 +285,19 @@ TEST_F(MoveWindowTest, IsWindowEventMeansTheMoveKeyOrAClickOnTheFrame) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {354, 1, 1, true, true},    {354, 1, 1, false, false},
-      {500, 10, 5, false, true},  {500, 29, 9, true, true},   {540, 20, 5, true, true},
-      {500, 10, 7, true, true},   {500, 29, 7, true, true},   {500, 20, 9, true, true},
-      {500, 20, 7, true, false},  {500, 9, 5, true, false},   {500, 30, 5, true, false},
-      {504, 10, 5, true, false},  {13, 10, 5, true, false},
+      {KeyCtrlF5, 1, 1, true, true},
+      {KeyCtrlF5, 1, 1, false, false},
+      {MouseLeftKey, 10, 5, false, true},
+      {MouseLeftKey, 29, 9, true, true},
+      {MouseLeftDouble, 20, 5, true, true},
+      {MouseLeftKey, 10, 7, true, true},
+      {MouseLeftKey, 29, 7, true, true},
+      {MouseLeftKey, 20, 9, true, true},
+      {MouseLeftKey, 20, 7, true, false},
+      {MouseLeftKey, 9, 5, true, false},
+      {MouseLeftKey, 30, 5, true, false},
+      {MouseRightKey, 10, 5, true, false},
+      {KeyEnter, 10, 5, true, false},
   };
   for (const Case& c : cases) {
     FindWindow(handle)->flags =

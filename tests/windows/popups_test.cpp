@@ -69,7 +69,7 @@ TEST_F(PopupsTest, BoxWithShadowIsDrawnAndTheAreaComesBack) {
   const std::vector<uint8_t> before = sys.VideoCells();
   SetCursor(10, 20, 6, 7);
 
-  OpenPopup(20, 5, 60, 15, 0x1E, 4);
+  OpenPopup(20, 5, 60, 15, 0x1E, box::SingleAlt);
   ASSERT_EQ(PopupCount, 1);
   const PopupRecord& record = *PopupStack[0];
   EXPECT_EQ(record.x1, 20);
@@ -109,7 +109,7 @@ TEST_F(PopupsTest, BoxWithShadowIsDrawnAndTheAreaComesBack) {
 
 TEST_F(PopupsTest, AreaBeyondTheEdgeIsShiftedIntoTheScreen) {
   const std::vector<uint8_t> before = sys.VideoCells();
-  OpenPopup(75, 3, 84, 8, 0x70, 1);
+  OpenPopup(75, 3, 84, 8, 0x70, box::Single);
   ASSERT_EQ(PopupCount, 1);
   EXPECT_EQ(PopupStack[0]->x1, 71);
   EXPECT_EQ(PopupStack[0]->x2, 80);
@@ -125,7 +125,7 @@ TEST_F(PopupsTest, AreaBeyondTheEdgeIsShiftedIntoTheScreen) {
   EXPECT_EQ(sys.VideoCells(), before);
 
   // Off the top-left corner the area moves right and down.
-  OpenPopup(-2, 0, 10, 5, 0x70, 1);
+  OpenPopup(-2, 0, 10, 5, 0x70, box::Single);
   ASSERT_EQ(PopupCount, 1);
   EXPECT_EQ(PopupStack[0]->x1, 1);
   EXPECT_EQ(PopupStack[0]->x2, 15);
@@ -166,10 +166,10 @@ TEST_F(PopupsTest, EveryCellTheBoxDrawsComesBackWhateverItsHeight) {
 TEST_F(PopupsTest, TwoPopupsCloseInReverseOrderToTheFirstScreen) {
   const std::vector<uint8_t> before = sys.VideoCells();
   SetCursor(5, 5, 6, 7);
-  OpenPopup(10, 4, 40, 12, 0x1F, 2);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Double);
   const std::vector<uint8_t> withFirst = sys.VideoCells();
   SetCursor(30, 8, 2, 5);
-  OpenPopup(30, 8, 70, 20, 0x4E, 1);
+  OpenPopup(30, 8, 70, 20, 0x4E, box::Single);
   EXPECT_EQ(PopupCount, 2);
   HideCursor();
 
@@ -189,7 +189,7 @@ TEST_F(PopupsTest, TwoPopupsCloseInReverseOrderToTheFirstScreen) {
 
 TEST_F(PopupsTest, HiddenCursorIsHiddenAgainAfterClosing) {
   HideCursor();
-  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Single);
   ShowCursor();
   ClosePopup();
   EXPECT_TRUE(sys.CursorHidden());
@@ -200,14 +200,14 @@ TEST_F(PopupsTest, NothingHappensUnlessTheScreenIsTheTarget) {
   SelectPage(3);
   const std::vector<uint8_t> before = sys.VideoCells();
   const std::vector<uint8_t> page = PageSlots[3]->storage;
-  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Single);
   EXPECT_EQ(PopupCount, 0);
   EXPECT_EQ(sys.VideoCells(), before);
   EXPECT_EQ(PageSlots[3]->storage, page);
 
   // A popup opened on the screen is not closed while a page is the target.
   SelectScreen();
-  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Single);
   const std::vector<uint8_t> drawn = sys.VideoCells();
   SelectPage(3);
   ClosePopup();
@@ -218,10 +218,10 @@ TEST_F(PopupsTest, NothingHappensUnlessTheScreenIsTheTarget) {
   EXPECT_EQ(sys.VideoCells(), before);
 
   // Nor while a window is the target, though the screen page is current.
-  const WindowHandle window = OpenWindow(50, 15, 70, 22, 1);
+  const WindowHandle window = OpenWindow(50, 15, 70, 22, box::Single);
   ActivateWindow(window);
   const std::vector<uint8_t> windowCells = FindWindow(window)->cells;
-  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Single);
   EXPECT_EQ(PopupCount, 0);
   EXPECT_EQ(sys.VideoCells(), before);
   EXPECT_EQ(FindWindow(window)->cells, windowCells);
@@ -231,11 +231,11 @@ TEST_F(PopupsTest, NothingHappensUnlessTheScreenIsTheTarget) {
 
 TEST_F(PopupsTest, RefusedOpenDrawsNothingAndItsCloseLeavesTheOuterPopup) {
   const std::vector<uint8_t> before = sys.VideoCells();
-  OpenPopup(10, 4, 40, 12, 0x1F, 1);
+  OpenPopup(10, 4, 40, 12, 0x1F, box::Single);
   const std::vector<uint8_t> withOuter = sys.VideoCells();
 
   sys.SetFreeMemory(MemoryReserve + 100);
-  OpenPopup(20, 6, 60, 18, 0x4E, 2);
+  OpenPopup(20, 6, 60, 18, 0x4E, box::Double);
   EXPECT_EQ(PopupCount, 1);
   EXPECT_EQ(sys.VideoCells(), withOuter);
   ClosePopup();  // pairs with the refused open
@@ -249,10 +249,10 @@ TEST_F(PopupsTest, RefusedOpenDrawsNothingAndItsCloseLeavesTheOuterPopup) {
 
   // Refused with none open: the paired close changes nothing either.
   sys.SetFreeMemory(0);
-  OpenPopup(20, 6, 60, 18, 0x4E, 2);
+  OpenPopup(20, 6, 60, 18, 0x4E, box::Double);
   EXPECT_EQ(sys.VideoCells(), before);
   sys.SetFreeMemory(400000);
-  OpenPopup(1, 1, 10, 5, 0x4E, 2);
+  OpenPopup(1, 1, 10, 5, 0x4E, box::Double);
   ClosePopup();
   EXPECT_EQ(sys.VideoCells(), before);
   ClosePopup();
@@ -264,11 +264,11 @@ TEST_F(PopupsTest, AnEleventhPopupIsRefusedAndStaysPaired) {
   std::vector<std::vector<uint8_t>> screens;
   for (int i = 0; i < PopupStackSize; ++i) {
     screens.push_back(sys.VideoCells());
-    OpenPopup(static_cast<int16_t>(2 + i * 3), static_cast<int16_t>(1 + i), 40, 20, 0x1F, 1);
+    OpenPopup(static_cast<int16_t>(2 + i * 3), static_cast<int16_t>(1 + i), 40, 20, 0x1F, box::Single);
   }
   ASSERT_EQ(PopupCount, PopupStackSize);
   const std::vector<uint8_t> withTen = sys.VideoCells();
-  OpenPopup(50, 2, 70, 10, 0x4E, 2);
+  OpenPopup(50, 2, 70, 10, 0x4E, box::Double);
   EXPECT_EQ(PopupCount, PopupStackSize);
   EXPECT_EQ(sys.VideoCells(), withTen);
   ClosePopup();

@@ -31,7 +31,7 @@ class WindowStackTest : public LibraryTest {
   }
 
   // Opens, activates and shows a window.
-  WindowHandle Show(int x1, int y1, int x2, int y2, BoxStyle style = 1) {
+  WindowHandle Show(int x1, int y1, int x2, int y2, BoxStyle style = box::Single) {
     const WindowHandle handle = OpenWindow(x1, y1, x2, y2, style);
     ActivateWindow(handle);
     RefreshScreen();
@@ -50,34 +50,34 @@ class WindowStackTest : public LibraryTest {
 // ---------------- Handles and the list ----------------
 
 TEST_F(WindowStackTest, HandlesFollowTheLargestOpenOne) {
-  const WindowHandle a = OpenWindow(1, 1, 10, 5, 1);
-  const WindowHandle b = OpenWindow(2, 2, 11, 6, 1);
-  const WindowHandle c = OpenWindow(3, 3, 12, 7, 1);
+  const WindowHandle a = OpenWindow(1, 1, 10, 5, box::Single);
+  const WindowHandle b = OpenWindow(2, 2, 11, 6, box::Single);
+  const WindowHandle c = OpenWindow(3, 3, 12, 7, box::Single);
   EXPECT_EQ((std::vector<WindowHandle>{a, b, c}), (std::vector<WindowHandle>{1, 2, 3}));
   CloseWindow(b);
-  const WindowHandle d = OpenWindow(4, 4, 13, 8, 1);
+  const WindowHandle d = OpenWindow(4, 4, 13, 8, box::Single);
   EXPECT_EQ(d, 4);
   EXPECT_EQ(Handles(), (std::vector<WindowHandle>{1, 3, 4}));
   CloseWindow(c);
   CloseWindow(d);
-  EXPECT_EQ(OpenWindow(5, 5, 14, 9, 1), 2);
+  EXPECT_EQ(OpenWindow(5, 5, 14, 9, box::Single), 2);
 
   // Closing the oldest first: the next handle still follows the largest.
   CloseWindow(1);
   EXPECT_EQ(Handles(), (std::vector<WindowHandle>{2}));
-  EXPECT_EQ(OpenWindow(1, 1, 5, 5, 1), 3);
+  EXPECT_EQ(OpenWindow(1, 1, 5, 5, box::Single), 3);
   CloseWindow(2);
   CloseWindow(3);
   EXPECT_EQ(WindowList, nullptr);
-  EXPECT_EQ(OpenWindow(1, 1, 5, 5, 1), 1);
+  EXPECT_EQ(OpenWindow(1, 1, 5, 5, box::Single), 1);
 }
 
 TEST_F(WindowStackTest, FindWindowNamesOpenWindowsAndZeroTheTopmost) {
   EXPECT_EQ(FindWindow(0), nullptr);
   EXPECT_EQ(TopWindow(), nullptr);
-  OpenWindow(1, 1, 10, 5, 1);
-  OpenWindow(2, 2, 11, 6, 1);
-  OpenWindow(3, 3, 12, 7, 1);
+  OpenWindow(1, 1, 10, 5, box::Single);
+  OpenWindow(2, 2, 11, 6, box::Single);
+  OpenWindow(3, 3, 12, 7, box::Single);
   CloseWindow(3);
   ASSERT_NE(FindWindow(0), nullptr);
   EXPECT_EQ(FindWindow(0)->handle, 2);
@@ -88,12 +88,12 @@ TEST_F(WindowStackTest, FindWindowNamesOpenWindowsAndZeroTheTopmost) {
 }
 
 TEST_F(WindowStackTest, NoWindowOpensWhenNoHandleIsLeft) {
-  OpenWindow(1, 1, 10, 5, 1);
+  OpenWindow(1, 1, 10, 5, box::Single);
   FindWindow(1)->handle = 255;
-  EXPECT_EQ(OpenWindow(2, 2, 11, 6, 1), 0);
+  EXPECT_EQ(OpenWindow(2, 2, 11, 6, box::Single), 0);
   EXPECT_EQ(Handles(), (std::vector<WindowHandle>{255}));
   CloseWindow(255);
-  EXPECT_EQ(OpenWindow(2, 2, 11, 6, 1), 1);
+  EXPECT_EQ(OpenWindow(2, 2, 11, 6, box::Single), 1);
 }
 
 TEST_F(WindowStackTest, NoWindowOpensWhenMemoryIsShort) {
@@ -101,23 +101,23 @@ TEST_F(WindowStackTest, NoWindowOpensWhenMemoryIsShort) {
   const std::vector<uint8_t> before = sys.VideoCells();
   // 20 x 10 cells need 400 bytes and the record; the reserve stays untouched.
   sys.SetFreeMemory(DefaultMemoryReserve + 400);
-  EXPECT_EQ(OpenWindow(1, 1, 20, 10, 1), 0);
+  EXPECT_EQ(OpenWindow(1, 1, 20, 10, box::Single), 0);
   EXPECT_EQ(WindowList, nullptr);
   EXPECT_EQ(PageSlots[BackgroundPage], nullptr);
   EXPECT_EQ(sys.VideoCells(), before);
 
   // A lowered reserve makes the same memory enough.
   MemoryReserve = 0;
-  EXPECT_EQ(OpenWindow(1, 1, 20, 10, 1), 1);
+  EXPECT_EQ(OpenWindow(1, 1, 20, 10, box::Single), 1);
 }
 
 TEST_F(WindowStackTest, RectanglesThatNoRecordCanHoldAreRefused) {
-  EXPECT_EQ(OpenWindow(10, 5, 9, 8, 1), 0);     // no columns
-  EXPECT_EQ(OpenWindow(10, 5, 12, 4, 1), 0);    // no rows
-  EXPECT_EQ(OpenWindow(1, 1, 256, 5, 1), 0);    // 256 columns
-  EXPECT_EQ(OpenWindow(200, 1, 210, 5, 1), 0);  // beyond the signed position
+  EXPECT_EQ(OpenWindow(10, 5, 9, 8, box::Single), 0);     // no columns
+  EXPECT_EQ(OpenWindow(10, 5, 12, 4, box::Single), 0);    // no rows
+  EXPECT_EQ(OpenWindow(1, 1, 256, 5, box::Single), 0);    // 256 columns
+  EXPECT_EQ(OpenWindow(200, 1, 210, 5, box::Single), 0);  // beyond the signed position
   EXPECT_EQ(WindowList, nullptr);
-  EXPECT_EQ(OpenWindow(-5, 0, 5, 3, 1), 1);  // partly off the screen is fine
+  EXPECT_EQ(OpenWindow(-5, 0, 5, 3, box::Single), 1);  // partly off the screen is fine
   EXPECT_EQ(FindWindow(1)->screenColumn, -5);
   EXPECT_EQ(FindWindow(1)->width, 11);
 }
@@ -125,9 +125,9 @@ TEST_F(WindowStackTest, RectanglesThatNoRecordCanHoldAreRefused) {
 // ---------------- A new window ----------------
 
 TEST_F(WindowStackTest, ANewWindowTakesTheDefaults) {
-  ColourScheme[4] = 0x1E;
-  ColourScheme[14] = 0x5A;
-  const WindowHandle handle = OpenWindow(5, 3, 34, 12, 1);
+  ColourScheme[scheme::FirstWindowColour] = 0x1E;
+  ColourScheme[scheme::LastWindowColour] = 0x5A;
+  const WindowHandle handle = OpenWindow(5, 3, 34, 12, box::Single);
   const WindowRecord& w = *FindWindow(handle);
   EXPECT_EQ(w.width, 30);
   EXPECT_EQ(w.height, 10);
@@ -139,7 +139,7 @@ TEST_F(WindowStackTest, ANewWindowTakesTheDefaults) {
   EXPECT_EQ(w.cells.size(), 30u * 10 * 2);
   EXPECT_EQ((std::vector<int>{w.minColumn, w.minRow, w.maxColumn, w.maxRow}),
             (std::vector<int>{1, 1, 80, 25}));
-  for (int slot = 4; slot <= 14; ++slot) EXPECT_EQ(w.colours[slot], ColourScheme[slot]) << slot;
+  for (int slot = FirstColourSlot; slot <= LastColourSlot; ++slot) EXPECT_EQ(w.colours[slot], ColourScheme[slot]) << slot;
   EXPECT_EQ(CurrentWindow, nullptr);  // only activation makes it current
 }
 
@@ -161,7 +161,7 @@ TEST_F(WindowStackTest, TheInnerRectangleFollowsTheFrameStyle) {
         << "style " << int{c.style};
     CloseWindow(handle);
   }
-  const WindowHandle help = OpenWindow(1, 1, 80, 25, 8);
+  const WindowHandle help = OpenWindow(1, 1, 80, 25, box::Sunken);
   const WindowRecord& w = *FindWindow(help);
   EXPECT_EQ((std::vector<int>{w.width, w.height, w.innerLeft, w.innerTop, w.innerRight,
                               w.innerBottom}),
@@ -169,16 +169,16 @@ TEST_F(WindowStackTest, TheInnerRectangleFollowsTheFrameStyle) {
 }
 
 TEST_F(WindowStackTest, ControlsColoursAndTitleChangeOnlyWhatTheySay) {
-  const WindowHandle handle = OpenWindow(1, 1, 30, 10, 1);
+  const WindowHandle handle = OpenWindow(1, 1, 30, 10, box::Single);
   WindowRecord& w = *FindWindow(handle);
   const auto colours = w.colours;
-  SetWindowColour(handle, 3, 0x77);
-  SetWindowColour(handle, 15, 0x77);
+  SetWindowColour(handle, FirstColourSlot - 1, 0x77);
+  SetWindowColour(handle, LastColourSlot + 1, 0x77);
   EXPECT_EQ(w.colours, colours);
-  SetWindowColour(handle, 4, 0x71);
-  SetWindowColour(handle, 14, 0x72);
-  EXPECT_EQ(w.colours[4], 0x71);
-  EXPECT_EQ(w.colours[14], 0x72);
+  SetWindowColour(handle, FirstColourSlot, 0x71);
+  SetWindowColour(handle, LastColourSlot, 0x72);
+  EXPECT_EQ(w.colours[FirstColourSlot], 0x71);
+  EXPECT_EQ(w.colours[LastColourSlot], 0x72);
 
   SetWindowControls(handle, 2);
   EXPECT_EQ(w.flags, WindowModeFlag);
@@ -189,23 +189,23 @@ TEST_F(WindowStackTest, ControlsColoursAndTitleChangeOnlyWhatTheySay) {
   EXPECT_EQ(w.title, std::string(80, 'T'));
 
   // Handles that name no window change nothing and do not fail.
-  SetWindowColour(7, 4, 0x11);
+  SetWindowColour(7, FirstColourSlot, 0x11);
   SetWindowTitle(7, "x");
   SetWindowControls(7, MovableControls);
   ActivateWindow(7);
   PaintWindow(7);
   TargetWindow(7);
   CloseWindow(7);
-  EXPECT_EQ(w.colours[4], 0x71);
+  EXPECT_EQ(w.colours[FirstColourSlot], 0x71);
   EXPECT_EQ(Handles(), (std::vector<WindowHandle>{1}));
 }
 
 // ---------------- Painting ----------------
 
 TEST_F(WindowStackTest, PaintingClearsTheWindowAndDrawsItsFrame) {
-  const WindowHandle handle = OpenWindow(11, 6, 30, 10, 1);
-  SetWindowColour(handle, 4, 0x1F);
-  SetWindowColour(handle, 8, 0x17);
+  const WindowHandle handle = OpenWindow(11, 6, 30, 10, box::Single);
+  SetWindowColour(handle, FrameSlot, 0x1F);
+  SetWindowColour(handle, InteriorSlot, 0x17);
   ActivateWindow(handle);
   EXPECT_EQ(CurrentWindow, FindWindow(handle));
   EXPECT_TRUE(FindWindow(handle)->painted);
@@ -248,7 +248,7 @@ TEST_F(WindowStackTest, TitlesAreCutToTheRoomOfTheFrame) {
   for (const Case& c : cases) {
     const WindowHandle handle = OpenWindow(1, 1, 30, 10, c.style);
     SetWindowTitle(handle, letters.substr(0, static_cast<size_t>(c.titleLength)));
-    SetWindowColour(handle, 7, 0x4E);
+    SetWindowColour(handle, TitleSlot, 0x4E);
     ActivateWindow(handle);
     RefreshScreen();
     const int start = (30 - static_cast<int>(c.shown.size())) / 2 + 1;
@@ -260,10 +260,10 @@ TEST_F(WindowStackTest, TitlesAreCutToTheRoomOfTheFrame) {
 }
 
 TEST_F(WindowStackTest, StylesWithATitleRowColourItWhole) {
-  const WindowHandle handle = OpenWindow(1, 1, 30, 10, 3);
+  const WindowHandle handle = OpenWindow(1, 1, 30, 10, box::TopRow);
   SetWindowTitle(handle, "Title");
-  SetWindowColour(handle, 10, 0x3B);
-  SetWindowColour(handle, 7, 0x4E);
+  SetWindowColour(handle, TitleRowSlot, 0x3B);
+  SetWindowColour(handle, TitleSlot, 0x4E);
   ActivateWindow(handle);
   RefreshScreen();
   EXPECT_EQ(sys.TextAt(13, 1, 5), "Title");
@@ -271,8 +271,8 @@ TEST_F(WindowStackTest, StylesWithATitleRowColourItWhole) {
 }
 
 TEST_F(WindowStackTest, ThreeDimensionalFramesClearTheirInnerArea) {
-  const WindowHandle handle = OpenWindow(1, 1, 20, 8, 7);
-  SetWindowColour(handle, 8, 0x2A);
+  const WindowHandle handle = OpenWindow(1, 1, 20, 8, box::Raised);
+  SetWindowColour(handle, InteriorSlot, 0x2A);
   ActivateWindow(handle);
   RefreshScreen();
   for (int row = 2; row <= 7; ++row) {
@@ -293,9 +293,9 @@ TEST_F(WindowStackTest, ThreeDimensionalFramesTakeFillAndEdgeFromTheirSlots) {
   for (const Case& c : std::vector<Case>{{7, 0x6B, 0x5A}, {8, 0x5A, 0x6B}}) {
     SCOPED_TRACE(int{c.style});
     const WindowHandle handle = OpenWindow(1, 1, 20, 8, c.style);
-    SetWindowColour(handle, 5, 0x5A);
-    SetWindowColour(handle, 6, 0x6B);
-    SetWindowColour(handle, 4, 0x4C);
+    SetWindowColour(handle, Frame3DSlotA, 0x5A);
+    SetWindowColour(handle, Frame3DSlotB, 0x6B);
+    SetWindowColour(handle, FrameSlot, 0x4C);
     ActivateWindow(handle);
     RefreshScreen();
     EXPECT_EQ(sys.AttrAt(1, 4), c.fill);   // the outer column stays filled
