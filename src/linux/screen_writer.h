@@ -18,7 +18,7 @@ namespace tamsel {
 
 class ScreenWriter {
  public:
-  static constexpr int Columns = 80;
+  static constexpr int Columns = TextColumns;
   static constexpr int Rows = 25;
 
   // Checks that the terminal's description is known and can place the
