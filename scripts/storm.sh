@@ -69,10 +69,18 @@ while ((SECONDS < until)); do
   ((RANDOM % 4)) || sleep 0.0$((RANDOM % 10))
 done
 
-# The last run must wait idle: no loop may spin after the storm.
+# The last run must wait idle: no loop may spin after the storm. A run that
+# the storm had just ended is started again for this.
 sleep 2
+if [[ -f $WORK/status ]]; then
+  status=$(cat "$WORK/status")
+  [[ $status == 0 ]] || { echo "run $runs ended with status $status"; bad_exits=$((bad_exits + 1)); }
+  start_program
+  sleep 2
+fi
 pane=$(tm display-message -p -t s '#{pane_pid}' 2>/dev/null || true)
-pid=$(pgrep -P "$pane" -x "$(basename "$BIN")" | head -n 1 || true)
+pid=""
+[[ -z $pane ]] || pid=$(pgrep -P "$pane" -x "$(basename "$BIN")" | head -n 1 || true)
 idle="(the last run had ended)"
 if [[ -n $pid ]]; then
   hz=$(getconf CLK_TCK)
