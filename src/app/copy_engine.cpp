@@ -107,13 +107,20 @@ void KeepReadableSectors() {
   }
 }
 
+// A swap-file transfer went well when no I/O error is pending and the whole
+// chunk moved; a short one (a full disk, a swap file cut short) is the
+// read or write error `shortError`.
+bool SwapTransferDone(uint16_t moved, uint16_t shortError) {
+  if (CheckIo()) return false;
+  if (moved != ChunkBytes()) ErrorCode = static_cast<int16_t>(shortError);
+  return ErrorCode == 0;
+}
+
 bool WriteSwapChunk() {
   if (!SeekSwapChunk()) return false;
   uint16_t written = 0;
   Sys().BlockWrite(SwapFile, CopyBuffer.data(), ChunkBytes(), &written);
-  if (CheckIo()) return false;
-  if (written != ChunkBytes()) ErrorCode = static_cast<int16_t>(dos::WriteFailed);
-  return ErrorCode == 0;
+  return SwapTransferDone(written, dos::WriteFailed);
 }
 
 bool ReadSwapChunk() {
@@ -121,10 +128,7 @@ bool ReadSwapChunk() {
   if (!SeekSwapChunk()) return false;
   uint16_t read = 0;
   Sys().BlockRead(SwapFile, CopyBuffer.data(), ChunkBytes(), &read);
-  if (CheckIo()) return false;
-  // A swap file cut short ends before the image does.
-  if (read != ChunkBytes()) ErrorCode = static_cast<int16_t>(dos::ReadPastEnd);
-  return ErrorCode == 0;
+  return SwapTransferDone(read, dos::ReadPastEnd);
 }
 
 bool WriteTargetChunk() {
