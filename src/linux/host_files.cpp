@@ -26,6 +26,12 @@ bool Writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP |
 
 }  // namespace
 
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return IdentityOf(st);
+}
+
 HostFiles::HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 HostFiles::~HostFiles() {

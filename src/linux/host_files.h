@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -23,6 +24,9 @@ struct FileIdentity {
   uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+
+// The file a path names now, following links; nothing when there is none.
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 
 class HostFiles {
  public:

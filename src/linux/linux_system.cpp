@@ -115,9 +115,8 @@ DriveBacking* LinuxSystem::Backing(uint8_t drive) {
 // ---------------- Disks ----------------
 
 bool LinuxSystem::MediumIsOpenFile(const DriveBacking& backing) const {
-  struct stat st {};
-  if (backing.Current().empty() || ::stat(backing.Current().c_str(), &st) != 0) return false;
-  return files_.IsOpen({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+  const std::optional<FileIdentity> medium = IdentityOfPath(backing.Current());
+  return medium && files_.IsOpen(*medium);
 }
 
 uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
@@ -184,10 +183,7 @@ FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize) {
   // emptied to become the new file.
   std::vector<FileIdentity> media;
   for (const DriveBacking* backing : {&driveA_, &driveB_}) {
-    struct stat st {};
-    if (!backing->Current().empty() && ::stat(backing->Current().c_str(), &st) == 0) {
-      media.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
-    }
+    if (auto medium = IdentityOfPath(backing->Current())) media.push_back(*medium);
   }
   return files_.Create(name, recordSize, media);
 }

@@ -6,7 +6,6 @@
 // larger terminal.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
