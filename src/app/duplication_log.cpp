@@ -76,8 +76,8 @@ std::string Shown(const std::string& name) {
   return out;
 }
 
-}  // namespace
-
+// The SHA-256 of the swap file's image, worked out once per image; empty
+// when the swap file cannot be read.
 std::string SwapImageDigest() {
   if (!SwapFileDigest.empty()) return SwapFileDigest;
   FileHandle file = Sys().FileOpen(SwapFileName, 1, FileAccess::ReadOnly);
@@ -100,6 +100,10 @@ std::string SwapImageDigest() {
   return SwapFileDigest;
 }
 
+// The line for the target just written: the time, the drive, the diskette
+// type, the SHA-256 of the swap file's image, the result ("written",
+// "verified" or "incomplete"), the sectors not written and the sectors of
+// the image that could not be read from the source.
 std::string LogLine(const std::string& time, const std::string& digest) {
   return "{\"time\":" + JsonString(time) + ",\"drive\":" + JsonString(std::string(1, DriveLetter) + ":") +
          ",\"type\":" + JsonString(TypeNameOf(MediaType)) +
@@ -108,6 +112,8 @@ std::string LogLine(const std::string& time, const std::string& digest) {
          ",\"sectors_not_written\":" + std::to_string(SectorsNotWritten) +
          ",\"unreadable_source_sectors\":" + std::to_string(UnreadableSectors) + "}\n";
 }
+
+}  // namespace
 
 void LogTargetWrite() {
   const std::string path = Sys().EnvironmentVariable(LogVariable);

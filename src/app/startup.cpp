@@ -76,13 +76,8 @@ bool IsWholeImage(int32_t size) {
   Shutdown();
 }
 
-}  // namespace
-
-bool CheckIo() {
-  ErrorCode = static_cast<int16_t>(Sys().TakeIoResult());
-  return ErrorCode != 0;
-}
-
+// What the run came to, for standard output when the program ends: the
+// copies written, verified and incomplete, and where the swap file is.
 std::string ExitReport() {
   auto copies = [](uint16_t n) { return std::to_string(n) + (n == 1 ? " copy" : " copies"); };
   std::string text = "tamsel: " + copies(CopiesWritten) + " written, " +
@@ -96,6 +91,13 @@ std::string ExitReport() {
     text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
   }
   return text;
+}
+
+}  // namespace
+
+bool CheckIo() {
+  ErrorCode = static_cast<int16_t>(Sys().TakeIoResult());
+  return ErrorCode != 0;
 }
 
 void Shutdown() {

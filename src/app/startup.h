@@ -18,10 +18,6 @@ namespace tamsel {
 // frees the settings and ends the program with exit code 0.
 [[noreturn]] void Shutdown();
 
-// What the run came to, for standard output when the program ends: the
-// copies written, verified and incomplete, and where the swap file is.
-std::string ExitReport();
-
 // Takes the pending I/O result into ErrorCode; true when it is not 0.
 bool CheckIo();
 
