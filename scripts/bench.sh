@@ -12,10 +12,11 @@
 #  - Processor time while waiting 10 s at the source prompt and 10 s in the
 #    choice menu while its spinner turns; the time from a key in the choice
 #    menu to the screen that answers it.
-#  - Bytes sent to the terminal for the first screen, for a whole 1.44M
-#    duplication, and for one progress-bar step (the extra bytes of a 2.88M
-#    duplication over a 1.44M one, divided by its 48 extra steps); write
-#    calls to the terminal per step, counted the same way under strace.
+#  - Bytes sent to the terminal for the first screen and for a whole 1.44M
+#    duplication; bytes and write calls for one progress-bar step (the extra
+#    of a 2.88M duplication over a 1.44M one, divided by its 48 extra steps),
+#    under strace with every drive transfer slowed to 40 ms so that every
+#    step is shown, as on a real diskette.
 #  - Peak resident memory of a whole duplication.
 #  - The Google Benchmark figures of the screen operations.
 #
@@ -68,10 +69,18 @@ TARGET='formated'
 MENU='Exit to Main Menu'
 
 # One duplication of a master onto `copies` targets, every prompt answered
-# at once, ending with Exit in the choice menu.
+# at once, ending with Exit in the choice menu. One target's prompt looks like
+# the one before but for the count above it ("Copies remaining N", none
+# before the last), which tells the driver that the copy before has ended.
 duplication_steps() {
-  local copies=$1 steps='[{"wait": "'$SOURCE'", "keys": "o", "mark": "start"}'
-  for ((i = 0; i < copies; i++)); do steps+=', {"wait": "'$TARGET'", "keys": "o"}'; done
+  local copies=$1 left steps='[{"wait": "'$SOURCE'", "keys": "o", "mark": "start"}'
+  for ((left = copies; left > 0; left--)); do
+    if ((left > 1)); then
+      steps+=', {"wait": "'$TARGET'", "with": "remaining '$left' ", "keys": "o"}'
+    else
+      steps+=', {"wait": "'$TARGET'", "without": "remaining", "keys": "o"}'
+    fi
+  done
   steps+=', {"wait": "'"$MENU"'", "mark": "end", "keys": "C"}]'
   echo "$steps"
 }
@@ -152,34 +161,31 @@ first=$(program "$WORK" "$WORK/one.img" '["A:", "1", "SOUNDON=NO"]' \
   '[{"wait": "'$SOURCE'", "mark": "first", "keys": "q"}]')
 echo "Bytes to the terminal, first screen: $(field "$first" 'r["marks"]["first"]["bytes"]')"
 image "$WORK/blank.img" 1440
-image "$WORK/blank2.img" 2880
 rm -f "$WORK/_Temp.%_%"
 small=$(program "$WORK" "$WORK/one.img:$WORK/blank.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
-rm -f "$WORK/_Temp.%_%"
-large=$(program "$WORK" "$WORK/master.img:$WORK/blank2.img" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)")
-small_bytes=$(field "$small" 'r["bytes"]')
-large_bytes=$(field "$large" 'r["bytes"]')
-echo "Bytes to the terminal, whole 1.44M duplication (start to exit): $small_bytes"
-echo "Bytes to the terminal, whole 2.88M duplication (start to exit): $large_bytes"
-printf 'One progress-bar step: %s bytes (goal <= 60)\n' \
-  "$(awk -v a="$small_bytes" -v b="$large_bytes" 'BEGIN {printf "%.1f", (b - a) / 48}')"
+echo "Bytes to the terminal, whole 1.44M duplication (start to exit): $(field "$small" 'r["bytes"]')"
 printf 'Peak resident memory of a whole 1.44M duplication: %s KiB (goal < 8192)\n' \
   "$(field "$small" 'r["marks"]["end"]["peak_kib"]')"
+# A progress-bar step as a real diskette shows it: under strace every drive
+# transfer takes 40 ms, longer than a frame, so every step is shown. The
+# extra bytes and write calls of a 2.88M duplication over a 1.44M one,
+# divided by its 48 extra steps.
 if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+  traced() {  # master blank log; prints the bytes and the write calls
+    rm -f "$WORK/_Temp.%_%"
+    local record
+    record=$(program "$WORK" "$WORK/$1:$WORK/$2" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)" "$3")
+    echo "$(field "$record" 'r["bytes"]') $(grep -c '^writev\?(1,' "$3" || true)"
+  }
   image "$WORK/blank.img" 1440
   image "$WORK/blank2.img" 2880
-  writes() {  # master blank log
-    rm -f "$WORK/_Temp.%_%"
-    program "$WORK" "$WORK/$1:$WORK/$2" '["A:", "1", "SOUNDON=NO"]' "$(duplication_steps 1)" "$3" >/dev/null
-    grep -c '^writev\?(1,' "$3" || true
-  }
-  small_writes=$(writes one.img blank.img "$WORK/small.strace")
-  large_writes=$(writes master.img blank2.img "$WORK/large.strace")
-  printf 'Write calls to the terminal: whole 1.44M duplication %s, 2.88M %s; per progress-bar step %s (goal <= 2)\n' \
-    "$small_writes" "$large_writes" \
+  read -r small_bytes small_writes < <(traced one.img blank.img "$WORK/small.strace")
+  read -r large_bytes large_writes < <(traced master.img blank2.img "$WORK/large.strace")
+  printf 'One progress-bar step, every step shown: %s bytes (goal <= 60), %s write calls (goal <= 2)\n' \
+    "$(awk -v a="$small_bytes" -v b="$large_bytes" 'BEGIN {printf "%.1f", (b - a) / 48}')" \
     "$(awk -v a="$small_writes" -v b="$large_writes" 'BEGIN {printf "%.1f", (b - a) / 48}')"
 else
-  echo "Write calls to the terminal: strace is missing or may not trace here"
+  echo "Bytes and write calls per progress-bar step: strace is missing or may not trace here"
 fi
 
 # ---- Screen operations ----

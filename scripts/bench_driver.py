@@ -3,29 +3,83 @@
 
     bench_driver.py program <binary> <folder> <drive> <argv json> <steps json> [strace log]
         Runs the program on an 80 x 25 pseudo-terminal through a list of
-        steps and prints one JSON record of what it saw. Each step waits for a
-        text in the program's output since the step before, then may mark the
-        time, the bytes so far and the peak memory ("mark"), measure the
-        processor time for some seconds while the output is drained ("cpu"),
-        and send keys ("keys"). The record holds the marks, the bytes in all,
-        the exit status and the wall time of the whole run, start to exit.
+        steps and prints one JSON record of what it saw. Each step waits until
+        the screen shows a text ("wait") and, if given, a second one ("with")
+        and not a third ("without"); then it may mark the time, the bytes so
+        far and the peak memory ("mark"), measure the processor time for some
+        seconds while the output is drained ("cpu"), and send keys ("keys").
+        The record holds the marks, the bytes in all, the exit status and the
+        wall time of the whole run, start to exit.
+
+        The screen is kept from the output by a small model of the terminal:
+        the program sends only the cells that changed, and may skip updates
+        of fast work, so a text is looked for on the screen, never in the
+        bytes.
+
         With a log path the program runs under strace, which logs every
-        write(2) and writev(2) it makes.
+        write(2) and writev(2) it makes, and holds each transfer of a drive
+        (pread64, pwrite64) for 40 ms, as a real diskette takes its time: the
+        program then shows every progress step, which it skips when steps
+        come faster than a frame.
 
     bench_driver.py command <shell command>
         Runs the command and prints its wall time, start to exit, started the
         same way as the program, so that both carry the same start-up cost.
 """
+import codecs
 import fcntl
 import json
 import os
 import pty
+import re
 import select
 import struct
 import subprocess
 import sys
 import termios
 import time
+
+
+class Screen:
+    """The 80 x 25 cells of the terminal as the program's output leaves them.
+
+    The program moves with cursor addressing and otherwise writes characters,
+    colours (ignored here) and a clear; other sequences are passed over."""
+
+    TOKEN = re.compile(r"\x1b\[([0-9;?]*)([@-~])|\x1b[()][0-9A-Za-z]|\x1b[^\[()]|([^\x1b]+)")
+    UNFINISHED = re.compile(r"\x1b(\[[0-9;?]*|[()])?$")
+
+    def __init__(self, rows=25, columns=80):
+        self.rows, self.columns = rows, columns
+        self.cells = [[" "] * columns for _ in range(rows)]
+        self.row = self.column = 0
+        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+        self.rest = ""
+
+    def feed(self, data):
+        text = self.rest + self.decoder.decode(data)
+        # A sequence cut between two reads waits for its end.
+        cut = self.UNFINISHED.search(text)
+        self.rest = text[cut.start():] if cut else ""
+        if cut:
+            text = text[:cut.start()]
+        for match in self.TOKEN.finditer(text):
+            if match.group(3) is not None:
+                for character in match.group(3):
+                    if character in "\r\n":
+                        continue
+                    if self.row < self.rows and self.column < self.columns:
+                        self.cells[self.row][self.column] = character
+                    self.column += 1
+            elif match.group(2) == "H":
+                place = (match.group(1) or "").split(";")
+                self.row = int(place[0] or 1) - 1
+                self.column = int(place[1] or 1) - 1 if len(place) > 1 else 0
+            elif match.group(2) == "J":
+                self.cells = [[" "] * self.columns for _ in range(self.rows)]
+
+    def shows(self, text):
+        return any(text in "".join(line) for line in self.cells)
 
 
 def run_program(binary, cwd, drive, argv, steps, strace_log=None):
@@ -38,15 +92,17 @@ def run_program(binary, cwd, drive, argv, steps, strace_log=None):
         env.pop("NO_COLOR", None)
         command = [binary] + argv
         if strace_log:
-            command = ["strace", "-qq", "-o", strace_log, "-e", "trace=write,writev",
+            command = ["strace", "-qq", "-o", strace_log,
+                       "-e", "trace=write,writev,pread64,pwrite64",
+                       "-e", "inject=pread64,pwrite64:delay_exit=40000",
                        "-e", "signal=none"] + command
         os.execvpe(command[0], command, env)
     total = 0
-    pending = b""
+    screen = Screen()
     marks = {}
 
     def pump(timeout):
-        nonlocal total, pending
+        nonlocal total
         ready, _, _ = select.select([fd], [], [], timeout)
         if not ready:
             return True
@@ -57,7 +113,7 @@ def run_program(binary, cwd, drive, argv, steps, strace_log=None):
         if not data:
             return False
         total += len(data)
-        pending = (pending + data)[-8192:]
+        screen.feed(data)
         return True
 
     def cpu():
@@ -80,14 +136,14 @@ def run_program(binary, cwd, drive, argv, steps, strace_log=None):
     alive = True
     sent = None
     for step in steps:
-        text = step["wait"].encode()
         deadline = time.monotonic() + 60
-        while text not in pending:
+        while not screen.shows(step["wait"]) or (
+                "with" in step and not screen.shows(step["with"])) or (
+                "without" in step and screen.shows(step["without"])):
             if not alive or time.monotonic() > deadline:
                 sys.exit("the program did not show %r" % step["wait"])
             alive = pump(0.5 if sent is None else 0.001)
         now = time.monotonic()
-        pending = b""
         if "answered" in step and sent is not None:
             marks[step["answered"]] = (now - sent) * 1000
         sent = None

@@ -76,7 +76,17 @@ Keystroke LinuxPlatform::ReadKeystroke(bool enhanced) {
 }
 
 bool LinuxPlatform::KeystrokeWaiting() {
-  Present();
+  // A program that looks for keys between steps of its work (the copy, chunk
+  // by chunk) shows its screen at most once a frame: steps faster than the
+  // eye only fill the terminal's line and slow the work. The frame counts
+  // from the last update shown here, so the first look after a wait, and
+  // every look in slow work (a real diskette), shows the screen at once;
+  // every wait shows it too.
+  const uint64_t now = MonotonicMs();
+  if (now - lastPolledPresentMs_ >= PolledFrameMs) {
+    Present();
+    lastPolledPresentMs_ = now;
+  }
   // A wait for input that has just looked needs no second look: a program
   // that polls between its waits costs one system call a pass.
   if (input_.SinceLastLook() >= 1) ReadInput(0);

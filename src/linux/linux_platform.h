@@ -137,6 +137,10 @@ class LinuxPlatform final : public BiosPlatform {
   Speaker speaker_{screen_};
   Terminal terminal_{screen_, speaker_};
   TerminalInput input_;
+  // The shortest time between two screen updates of a program that polls
+  // for keys while it works, and when the last one was sent.
+  static constexpr uint64_t PolledFrameMs = 30;
+  uint64_t lastPolledPresentMs_ = 0;
   bool monochrome_ = false;
   int endingSignal_ = 0;  // the signal that is ending the program, 0 when none
 };

@@ -97,6 +97,18 @@ chunks_equal_to() {
 # strace holding every drive transfer of one kind.
 slowed() { under_strace "-e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
 
+# A 2.88M source read slowly, from its prompt until the swap file holds
+# `chunks` chunks.
+slow_read_under_way() {
+  local chunks=$1
+  need_strace
+  make_image "$WORK/source.img" 2880 source
+  start "$WORK/source.img" "" "$(slowed pread64)"
+  wait_for "$SOURCE_PROMPT"
+  tm send-keys -t e o
+  wait_until "chunk $chunks in the swap file" size_at_least "$SWAP" $((chunks * CHUNK))
+}
+
 # ---------------------------------------------------------------------------
 # The swap file's file system fills up while the second source, a 2.88M one,
 # is read; the first source's 1.44M copy on its target must stay whole. The
@@ -230,12 +242,7 @@ case_drive_empties_abort() { drive_empties abort; }
 # copying, and the key must not wait behind the click: the question whether
 # to quit comes after the chunk under way, and No lets the copy go on.
 case_mouse_then_key_copying() {
-  need_strace
-  make_image "$WORK/source.img" 2880 source
-  start "$WORK/source.img" "" "$(slowed pread64)"
-  wait_for "$SOURCE_PROMPT"
-  tm send-keys -t e o
-  wait_until "the second chunk in the swap file" size_at_least "$SWAP" $((2 * CHUNK))
+  slow_read_under_way 2
   tm send-keys -t e -l $'\e[<0;40;20M'
   tm send-keys -t e -l $'\e[<0;40;20m'
   tm send-keys -t e x
@@ -251,15 +258,25 @@ case_mouse_then_key_copying() {
   expect_terminal_restored
 }
 
+# A slow source (each chunk takes longer than a frame of the screen): the
+# bar follows the chunks read while the read goes on; no wait for a key
+# comes between two chunks to bring the screen up to date.
+case_progress_follows_slow_read() {
+  slow_read_under_way 4
+  # Three chunks of 48 are 6 %; the bar may be a chunk behind the file.
+  wait_until "the bar showing three chunks read" percent_at_least 9 6
+  local size
+  size=$(file_size "$SWAP")
+  ((size < SIZE_288)) || fail "the bar moved only once the whole source was read"
+  kill -TERM "$(program_pid)"
+  expect_exit 143
+  expect_terminal_restored
+}
+
 # A signal to end in the middle of reading a source: the swap file is closed
 # holding exactly the chunks read.
 case_sigterm_reading() {
-  need_strace
-  make_image "$WORK/source.img" 2880 source
-  start "$WORK/source.img" "" "$(slowed pread64)"
-  wait_for "$SOURCE_PROMPT"
-  tm send-keys -t e o
-  wait_until "the third chunk in the swap file" size_at_least "$SWAP" $((3 * CHUNK))
+  slow_read_under_way 3
   local pid
   pid=$(program_pid) || fail "the program's process was not found"
   ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "_Temp.%_%" || fail "the swap file is not open while reading"
