@@ -79,9 +79,9 @@ bool LinuxPlatform::KeystrokeWaiting() {
   // A program that looks for keys between steps of its work (the copy, chunk
   // by chunk) shows its screen at most once a frame: steps faster than the
   // eye only fill the terminal's line and slow the work. The frame counts
-  // from the last update shown here, so the first look after a wait, and
-  // every look in slow work (a real diskette), shows the screen at once;
-  // every wait shows it too.
+  // from the last update sent here, not from the waits, so the first look
+  // after a prompt that a person answers, and every look in slow work (a
+  // real diskette), shows the screen at once; every wait shows it too.
   const uint64_t now = MonotonicMs();
   if (now - lastPolledPresentMs_ >= PolledFrameMs) {
     Present();
