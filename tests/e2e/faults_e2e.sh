@@ -2,7 +2,8 @@
 # Faults met by the real program in a tmux pane, each checked for what the
 # user sees and for what is left on disk: the swap file's file system filling
 # up while a source is read, a target diskette that goes away in the middle of
-# its write, and a hang-up or termination in the middle of a copy.
+# its write, a slow source whose progress bar must follow it, and a hang-up or
+# termination in the middle of a copy.
 #
 #   faults_e2e.sh <tamsel binary> <case>
 #
