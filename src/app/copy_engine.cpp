@@ -16,6 +16,7 @@
 #include "screen/screen.h"
 #include "system/clock.h"
 #include "system/detection.h"
+#include "system/digest.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "text/conversions.h"
@@ -43,6 +44,55 @@ void NextChunk() { CurrentSector = static_cast<uint16_t>(CurrentSector + ChunkSe
 // box; the flush at the end of the target reports it.
 int16_t EarlierFlushError = 0;
 
+// A pass (reading the source, or writing and verifying a target) works on
+// one diskette from its first chunk to its last. How it stands:
+enum class Pass { Going, Restart, GivenUp };
+Pass PassState = Pass::Going;
+MediumIdentity PassMedium;  // the diskette the pass began on
+bool PassIsSource = false;
+
+void BeginPass(bool source) {
+  PassMedium = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
+  PassState = Pass::Going;
+  PassIsSource = source;
+  EarlierFlushError = 0;
+}
+
+// Another diskette is in the drive than the one the pass began on (a file
+// replaced, renamed over, or put back as another one). An empty drive is
+// left to the transfers to report: the same diskette may come back.
+bool MediumChanged() {
+  const MediumIdentity now = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
+  if (!now.present) return false;
+  if (!PassMedium.present) {
+    // The drive was empty when the pass began: the first diskette seen is
+    // the pass's.
+    PassMedium = now;
+    return false;
+  }
+  return now != PassMedium;
+}
+
+// True when the pass must stop here: it was stopped already, or the
+// diskette was changed under it. The error box then asks what to do: Retry
+// starts the pass again from its first chunk on the diskette now in the
+// drive, Ignore gives the pass up. Reading a source has no Ignore: an image
+// made of two diskettes is never kept.
+bool PassStopped() {
+  if (PassState != Pass::Going) return true;
+  if (!MediumChanged()) return false;
+  Sys().DiskReset(DriveIndex());
+  ErrorCode = static_cast<int16_t>(dos::InvalidDiskChange);
+  bool retry = true;
+  if (PassIsSource) {
+    ShowError();
+  } else {
+    retry = ShowCopyError();
+  }
+  PassState = retry ? Pass::Restart : Pass::GivenUp;
+  return true;
+}
+
 // The error box of a failed step. The drive lets go of the diskette first:
 // the user may change it before answering (put one in, take the write
 // protection off), and a drive holds on to no diskette while the box is up.
@@ -56,11 +106,14 @@ bool AskAboutFailure(const std::string& message = "") {
 }
 
 // Runs a copy step until it succeeds; after each failure the error box asks
-// whether to repeat it. False when the user chose to ignore the failure.
+// whether to repeat it. False when the user chose to ignore the failure, or
+// when the diskette in the drive is another one after the box (the pass
+// stops; PassState tells).
 template <typename Step>
 bool UntilDoneOrIgnored(Step step) {
   while (!step()) {
     if (!AskAboutFailure()) return false;
+    if (PassStopped()) return false;
   }
   return true;
 }
@@ -80,6 +133,8 @@ void OpenSwapFile(bool create) {
   }
   SwapFileOpen = true;
 }
+
+size_t ChunkIndex() { return CurrentSector / SectorsPerChunk; }
 
 // Every chunk has its own place in the swap file, sector k at byte k x 512,
 // so that a failed or short transfer never moves a later chunk.
@@ -123,7 +178,8 @@ bool WriteSwapChunk() {
   return SwapTransferDone(written, dos::WriteFailed);
 }
 
-bool ReadSwapChunk() {
+// The chunk as the swap file holds it now, unchecked.
+bool ReadSwapChunkAsItIs() {
   CopyBuffer.fill(0);
   if (!SeekSwapChunk()) return false;
   uint16_t read = 0;
@@ -131,8 +187,41 @@ bool ReadSwapChunk() {
   return SwapTransferDone(read, dos::ReadPastEnd);
 }
 
+// The chunk of the image, checked against the fingerprint: a swap file that
+// changed since the image went in (another program wrote it, the disk under
+// it lost the data) is never copied. A chunk that never reached the swap
+// file is zeros.
+bool ReadSwapChunk() {
+  const size_t chunk = ChunkIndex();
+  if (Fingerprint.known && Fingerprint.lost[chunk]) {
+    CopyBuffer.fill(0);
+    return true;
+  }
+  if (!ReadSwapChunkAsItIs()) return false;
+  Sha256Digest digest{};
+  if (!Fingerprint.known || !Sha256::Of(CopyBuffer.data(), ChunkBytes(), digest) ||
+      digest != Fingerprint.chunks[chunk]) {
+    ErrorCode = copy_error::SwapFileChanged;
+    return false;
+  }
+  return true;
+}
+
+// A write the drive refused before it touched the diskette: write
+// protection, no diskette, no such drive, or a diskette that is a file in use.
+bool WriteRefused(int16_t code) {
+  for (uint16_t refusal : {dos::DiskWriteProtected, dos::DiskNotReady, dos::DiskUnknownUnit,
+                           dos::SharingViolation}) {
+    if (code == static_cast<int16_t>(refusal)) return true;
+  }
+  return false;
+}
+
 bool WriteTargetChunk() {
   AbsoluteWrite(DriveIndex(), ChunkCount(), CurrentSector);
+  // From the first write that may have reached the diskette on, the target
+  // is begun: a run cut short counts it.
+  if (TargetPhase == phase::None && !WriteRefused(ErrorCode)) TargetPhase = phase::Writing;
   return DiskTransferDone();
 }
 
@@ -169,18 +258,21 @@ std::string VerifyMessage(uint16_t firstBad, uint16_t bad) {
          (bad == 1 ? " sector differs" : " sectors differ") + " or cannot be read back.";
 }
 
-// Reads the target back chunk by chunk and compares it with the swap file.
-// A chunk that differs can be written again and compared again (Retry), or
-// left as it is (Ignore), which counts its bad sectors as not written.
-// True when every sector compared equal.
+// Reads the target back chunk by chunk and compares it with the image, each
+// chunk of which is checked against the fingerprint as it is read. A chunk
+// that differs can be written again and compared again (Retry), or left as
+// it is (Ignore), which counts its bad sectors as not written. True when
+// every sector compared equal.
 bool VerifyTarget() {
   ShowWritingTitle(VerifyingTitleOf(MediaType));
   CurrentSector = 0;
   uint32_t bad = 0;
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
+    if (PassStopped()) return false;
     ShowProgress(WritingBarRow);
     if (!UntilDoneOrIgnored(ReadSwapChunk)) {
+      if (PassState != Pass::Going) return false;
       bad += ChunkCount();
       NextChunk();
       continue;
@@ -194,7 +286,9 @@ bool VerifyTarget() {
         bad += differing;
         break;
       }
+      if (PassStopped()) return false;
       if (!UntilDoneOrIgnored(WriteTargetChunk)) {
+        if (PassState != Pass::Going) return false;
         bad += ChunkCount();
         break;
       }
@@ -207,24 +301,55 @@ bool VerifyTarget() {
   return bad == 0;
 }
 
-void ReadSourceDisk() {
-  OpenSwapFile(true);
-  // A new image: what was known of the previous one is gone.
+// One pass over the source: every chunk into the swap file and into the
+// fingerprint. A chunk the swap file did not take is lost from the image:
+// zeros stand for it, and its unreadable sectors no longer count.
+void ReadSourcePass() {
   UnreadableSectors = 0;
-  SwapFileDigest.clear();
-  DrawCopyBox();
-  ShowProgress(WritingBarRow);
+  LostImageSectors = 0;
+  Fingerprint = ImageFingerprint();
+  CurrentSector = 0;
+  BeginPass(true);
+  SourceMedium = PassMedium;
+  Sha256 whole;
   // Tested before each chunk, so that no sector count can make the loop run
   // past the end of the image.
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
+    if (PassStopped()) return;
     ShowProgress(ReadingBarRow);
     const uint32_t unreadableBefore = UnreadableSectors;
-    if (!UntilDoneOrIgnored(ReadSourceChunk)) KeepReadableSectors();
-    // A chunk that never reached the swap file is missing from the image.
-    if (!UntilDoneOrIgnored(WriteSwapChunk)) UnreadableSectors = unreadableBefore + ChunkCount();
+    if (!UntilDoneOrIgnored(ReadSourceChunk)) {
+      if (PassState != Pass::Going) return;
+      KeepReadableSectors();
+    }
+    const size_t chunk = ChunkIndex();
+    if (!UntilDoneOrIgnored(WriteSwapChunk)) {
+      if (PassState != Pass::Going) return;
+      UnreadableSectors = unreadableBefore;
+      LostImageSectors += ChunkCount();
+      Fingerprint.lost[chunk] = true;
+      CopyBuffer.fill(0);
+    }
+    Sha256::Of(CopyBuffer.data(), ChunkBytes(), Fingerprint.chunks[chunk]);
+    whole.Add(CopyBuffer.data(), ChunkBytes());
     NextChunk();
   }
+  // The source replaced after its last chunk was read: the image may not
+  // be the diskette now in the drive, nor the one the pass began on.
+  if (PassStopped()) return;
+  SourceMedium = PassMedium;
+  Fingerprint.sha256 = whole.HexDigest();
+  Fingerprint.known = true;
+}
+
+void ReadSourceDisk() {
+  OpenSwapFile(true);
+  DrawCopyBox();
+  ShowProgress(WritingBarRow);
+  do {
+    ReadSourcePass();
+  } while (PassState == Pass::Restart);
   ShowProgress(ReadingBarRow);
   // The pass is over: the drive lets go of the source.
   Sys().DiskReset(DriveIndex());
@@ -238,8 +363,10 @@ void WriteWholeTarget() {
   SectorsNotWritten = 0;
   while (CurrentSector < TotalSectors) {
     if (UserInterrupted()) Shutdown();
+    if (PassStopped()) return;
     ShowProgress(WritingBarRow);
     if (!UntilDoneOrIgnored(ReadSwapChunk) || !UntilDoneOrIgnored(WriteTargetChunk)) {
+      if (PassState != Pass::Going) return;
       SectorsNotWritten += ChunkCount();
     }
     NextChunk();
@@ -259,32 +386,53 @@ bool MakeTargetDurable() {
     EarlierFlushError = 0;
     if (ErrorCode == 0) return first;
     first = false;
-    if (!ShowCopyError()) {
-      SectorsNotWritten = TotalSectors;
-      return false;
-    }
+    // Until the user answers, nothing of the target is certain: a run cut
+    // short in the box counts every sector as not written.
+    SectorsNotWritten = TotalSectors;
+    if (!ShowCopyError()) return false;
     WriteWholeTarget();
+    if (PassState != Pass::Going) return false;
   }
+}
+
+// One pass over the target: written in full, flushed, read back when asked,
+// and checked at the end to be still the diskette it began on.
+void TargetPass() {
+  BeginPass(false);
+  TargetVerified = false;
+  WriteWholeTarget();
+  if (PassState != Pass::Going) return;
+  MakeTargetDurable();
+  if (PassState != Pass::Going) return;
+  // A copy with sectors missing is incomplete whatever it reads back as.
+  // Chunks written again while verifying are flushed too; a target written
+  // again after a failed flush has not been read back.
+  if (VerifyAfterWrite && SectorsNotWritten == 0) {
+    TargetPhase = phase::Verifying;
+    const bool equal = VerifyTarget();
+    if (PassState != Pass::Going) return;
+    TargetVerified = equal && MakeTargetDurable() && SectorsNotWritten == 0;
+    if (PassState != Pass::Going) return;
+  }
+  PassStopped();
 }
 
 void WriteTargetDisk() {
   // The swap file is only read here, so it may be a link to an image made
   // elsewhere.
   OpenSwapFile(false);
-  EarlierFlushError = 0;
   WriteStart = SecondsOfDay();
-  WriteWholeTarget();
-  MakeTargetDurable();
-  // A copy with sectors missing is incomplete whatever it reads back as.
-  // Chunks written again while verifying are flushed too; a target written
-  // again after a failed flush has not been read back.
-  TargetVerified = VerifyAfterWrite && SectorsNotWritten == 0 && VerifyTarget() &&
-                   MakeTargetDurable() && SectorsNotWritten == 0;
+  do {
+    TargetPass();
+  } while (PassState == Pass::Restart);
+  if (PassState == Pass::GivenUp) {
+    // Given up after the diskette changed: nothing of it can be trusted.
+    SectorsNotWritten = TotalSectors;
+    TargetVerified = false;
+  }
   WriteEnd = SecondsOfDay();
   CloseSwapFile();
-  ++CopiesWritten;
-  if (TargetVerified) ++CopiesVerified;
-  if (SectorsNotWritten > 0) ++CopiesIncomplete;
+  CountTarget();
   ShowStatistics();
   LogTargetWrite();
 }
@@ -300,6 +448,54 @@ void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& tex
 uint8_t WarningColour() { return IsColour() ? 0x4F : 0x70; }
 
 }  // namespace
+
+bool ImageIncomplete() { return UnreadableSectors > 0 || LostImageSectors > 0; }
+
+const char* TargetResult() {
+  if (SectorsNotWritten > 0) return "incomplete";
+  if (ImageIncomplete()) return "salvaged";
+  return TargetVerified ? "verified" : "written";
+}
+
+void CountTarget() {
+  TargetPhase = phase::None;
+  ++CopiesWritten;
+  if (SectorsNotWritten > 0) {
+    ++CopiesIncomplete;
+  } else if (ImageIncomplete()) {
+    ++CopiesSalvaged;
+  } else if (TargetVerified) {
+    ++CopiesVerified;
+  }
+}
+
+bool CountTargetCutShort() {
+  if (TargetPhase == phase::None) return false;
+  if (TargetPhase == phase::Writing) {
+    // The chunk at CurrentSector and every later one were never written.
+    SectorsNotWritten += TotalSectors - std::min(CurrentSector, TotalSectors);
+    TargetVerified = false;
+  }
+  // Cut short while read back: written, but not verified.
+  if (TargetPhase == phase::Verifying) TargetVerified = false;
+  CountTarget();
+  return true;
+}
+
+void FingerprintSwapFile() {
+  OpenSwapFile(false);
+  Fingerprint = ImageFingerprint();
+  Sha256 whole;
+  for (CurrentSector = 0; CurrentSector < TotalSectors; NextChunk()) {
+    while (!ReadSwapChunkAsItIs()) ShowError();
+    Sha256::Of(CopyBuffer.data(), ChunkBytes(), Fingerprint.chunks[ChunkIndex()]);
+    whole.Add(CopyBuffer.data(), ChunkBytes());
+  }
+  CurrentSector = 0;
+  Fingerprint.sha256 = whole.HexDigest();
+  Fingerprint.known = true;
+  CloseSwapFile();
+}
 
 void CloseSwapFile() {
   if (SwapFileOpen) {
@@ -342,15 +538,26 @@ void ShowStatistics() {
   // The note under the box belongs to the last write only.
   WriteAt(26, 23, Settings->BackColour(), std::string(36, ' '));
   WriteSeconds = WriteEnd > WriteStart ? WriteEnd - WriteStart : 0;
+  // A copy of an image that lacks sectors of the source is salvaged, never
+  // verified, whatever it reads back as.
   std::string about;
-  if (TargetVerified) about = "Verified";
-  if (UnreadableSectors > 0) {
-    about += (about.empty() ? "" : "; ") + NumberToText(static_cast<int32_t>(UnreadableSectors)) +
-             " source sectors unreadable";
+  if (SectorsNotWritten == 0 && ImageIncomplete()) {
+    about = "Salvaged";
+  } else if (TargetVerified) {
+    about = "Verified";
   }
+  auto count = [](uint32_t n) { return NumberToText(static_cast<int32_t>(n)); };
+  std::string missing;
+  if (UnreadableSectors > 0 && LostImageSectors > 0) {
+    missing = count(UnreadableSectors) + " unreadable, " + count(LostImageSectors) + " lost sectors";
+  } else if (UnreadableSectors > 0) {
+    missing = count(UnreadableSectors) + " source sectors unreadable";
+  } else if (LostImageSectors > 0) {
+    missing = count(LostImageSectors) + " image sectors lost";
+  }
+  if (!missing.empty()) about += (about.empty() ? "" : "; ") + missing;
   if (!about.empty()) {
-    WriteInStatisticsBox(20, UnreadableSectors > 0 ? WarningColour() : Settings->BackColour(),
-                         about);
+    WriteInStatisticsBox(20, ImageIncomplete() ? WarningColour() : Settings->BackColour(), about);
   }
   if (SectorsNotWritten > 0) {
     // An incomplete copy has no time worth showing.

@@ -18,6 +18,22 @@ void CopyDisk(uint8_t mode);
 // the error of the absolute disk service.
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first);
 void AbsoluteWrite(uint16_t drive, uint16_t count, uint16_t first);
+// Whether the image in the swap file lacks sectors of the source: some could
+// not be read from it, or could not be written to the swap file.
+bool ImageIncomplete();
+// What the target just written came to: "incomplete" (sectors not written),
+// "salvaged" (written in full from an incomplete image), "verified" (read
+// back equal to a complete image) or "written".
+const char* TargetResult();
+// Counts the target just written in the run's figures.
+void CountTarget();
+// The way out of a run cut short (Abort, quit, a signal) in the middle of a
+// target: a target begun is counted, its sectors never reached as not
+// written. True when there was one.
+bool CountTargetCutShort();
+// Under DOITAGAIN: reads the whole swap file once and takes its fingerprint
+// before the first target is written from it.
+void FingerprintSwapFile();
 // Closes the swap file when it is open and discards the I/O result, so that
 // a failed close leaves nothing behind.
 void CloseSwapFile();

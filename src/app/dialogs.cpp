@@ -45,6 +45,14 @@ void AskForDiskette(const std::string& text) {
   Sys().NewDisketteConfirmed(static_cast<uint8_t>(DriveNumber));
 }
 
+// The diskette offered as a target is the very one the image was read from
+// in this run (an image file named again): writing it would destroy the
+// master. Block devices cannot be told apart this way.
+bool IsSourceDiskette() {
+  const MediumIdentity medium = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
+  return medium.present && medium.file && SourceMedium.present && medium == SourceMedium;
+}
+
 void RestoreAsterisk() { WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), "*"); }
 
 }  // namespace
@@ -67,6 +75,7 @@ void ReadSource() {
   }
   ClassifyMedia(FromDrive);
   if (MediaType == media::Unsupported) {
+    RunFailed = true;
     if (SoundOn) AttentionTones();
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");
     Shutdown();
@@ -80,6 +89,12 @@ void TargetCopy() {
     FlushKeys();
     SetDialogColours(NormalDialogs);
     AskForDiskette("Insert a blank formated diskette|^in ~TARGET~ drive " + DriveText());
+    if (IsSourceDiskette()) {
+      // Refused before anything is read or written; Retry asks again.
+      ErrorCode = copy_error::SourceAsTarget;
+      ShowError();
+      continue;
+    }
     if (!OverwriteCheck || !AnyFiles(DriveText() + ":\\*.*")) break;
     if (SoundOn) AttentionTones();
     SetDialogColours(NormalDialogs);

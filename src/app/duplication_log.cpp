@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/copy_engine.h"
 #include "app/media.h"
 #include "app/settings.h"
 #include "app/state.h"
@@ -45,11 +46,6 @@ std::string Now() {
   return text;
 }
 
-const char* Result() {
-  if (SectorsNotWritten > 0) return "incomplete";
-  return TargetVerified ? "verified" : "written";
-}
-
 // Appends the text to the file, which is made when it does not exist.
 bool Append(const std::string& path, const std::string& text) {
   FileHandle file = Sys().FileOpen(path, 1, FileAccess::ReadWrite);
@@ -76,39 +72,15 @@ std::string Shown(const std::string& name) {
   return out;
 }
 
-// The SHA-256 of the swap file's image, worked out once per image; empty
-// when the swap file cannot be read.
-std::string SwapImageDigest() {
-  if (!SwapFileDigest.empty()) return SwapFileDigest;
-  FileHandle file = Sys().FileOpen(SwapFileName, 1, FileAccess::ReadOnly);
-  if (Sys().TakeIoResult() != 0 || file == 0) return {};
-  Sha256 hash;
-  bool ok = true;
-  while (true) {
-    uint16_t read = 0;
-    Sys().BlockRead(file, VerifyBuffer.data(), static_cast<uint16_t>(VerifyBuffer.size()), &read);
-    if (Sys().TakeIoResult() != 0) {
-      ok = false;
-      break;
-    }
-    hash.Add(VerifyBuffer.data(), read);
-    if (read < VerifyBuffer.size()) break;
-  }
-  Sys().FileClose(file);
-  Sys().TakeIoResult();
-  if (ok) SwapFileDigest = hash.HexDigest();
-  return SwapFileDigest;
-}
-
 // The line for the target just written: the time, the drive, the diskette
-// type, the SHA-256 of the swap file's image, the result ("written",
-// "verified" or "incomplete"), the sectors not written and the sectors of
+// type, the SHA-256 of the image (its fingerprint), the result ("written",
+// "verified", "salvaged" or "incomplete"), the sectors not written and the sectors of
 // the image that could not be read from the source.
 std::string LogLine(const std::string& time, const std::string& digest) {
   return "{\"time\":" + JsonString(time) + ",\"drive\":" + JsonString(std::string(1, DriveLetter) + ":") +
          ",\"type\":" + JsonString(TypeNameOf(MediaType)) +
          ",\"sha256\":" + (digest.empty() ? std::string("null") : JsonString(digest)) +
-         ",\"result\":" + JsonString(Result()) +
+         ",\"result\":" + JsonString(TargetResult()) +
          ",\"sectors_not_written\":" + std::to_string(SectorsNotWritten) +
          ",\"unreadable_source_sectors\":" + std::to_string(UnreadableSectors) + "}\n";
 }
@@ -118,7 +90,7 @@ std::string LogLine(const std::string& time, const std::string& digest) {
 void LogTargetWrite() {
   const std::string path = Sys().EnvironmentVariable(LogVariable);
   if (path.empty()) return;
-  if (Append(path, LogLine(Now(), SwapImageDigest())) || LogWarningShown) return;
+  if (Append(path, LogLine(Now(), Fingerprint.sha256)) || LogWarningShown) return;
   LogWarningShown = true;
   SetDialogColours(ErrorDialogs);
   if (SoundOn) AttentionTones();

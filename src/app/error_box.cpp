@@ -36,6 +36,8 @@ constexpr ErrorText Messages[] = {
     {static_cast<int16_t>(dos::WriteFailed), "^Disk Write Error"},
     {150, "^Disk is write-protected."},
     {static_cast<int16_t>(dos::DriveNotReady), "^Drive not ready."},
+    {static_cast<int16_t>(dos::InvalidDiskChange),
+     "^Invalid disk change.|^Diskette changed while it was copied."},
     {154, "^CRC error in data."},
     {155, "^Bad drive request structure length."},
     {156, "^Disk seek error."},
@@ -49,6 +51,8 @@ constexpr ErrorText Messages[] = {
     {static_cast<int16_t>(dos::DiskSectorNotFound), "^Disk has bad Clusters."},
     {static_cast<int16_t>(dos::DiskCrcError), "^Disk has bad Clusters."},
     {static_cast<int16_t>(dos::DiskNotReady), "^Not reading drive."},
+    {copy_error::SwapFileChanged, "^The swap file _Temp.%_% has changed|^since the source was read."},
+    {copy_error::SourceAsTarget, "^This is the SOURCE diskette.|^Insert another one to copy onto."},
 };
 
 }  // namespace
@@ -78,7 +82,10 @@ int16_t RunErrorBox(const std::string& text, bool withIgnore) {
   DialogResult = MessageBox(" Recommend (A)bort ", message, "  ~A~bort  ", "  ~R~etry  ",
                             withIgnore ? "  ~I~gnore  " : "", AbortHotKey, RetryHotKey,
                             withIgnore ? IgnoreHotKey : 0, 1, 0);
-  if (DialogResult == 1) Shutdown();
+  if (DialogResult == 1) {
+    RunFailed = true;
+    Shutdown();
+  }
   SetDialogColours(NormalDialogs);
   HideCursor();
   ErrorCode = 0;

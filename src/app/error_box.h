@@ -6,6 +6,14 @@
 
 namespace tamsel {
 
+// Errors the duplicator finds itself, beyond those of DOS and the drives.
+namespace copy_error {
+// A chunk read from the swap file is not what went into it.
+inline constexpr int16_t SwapFileChanged = 1101;
+// The diskette offered as a target is the one the image was read from.
+inline constexpr int16_t SourceAsTarget = 1102;
+}  // namespace copy_error
+
 // The message for an error code; "^Unknown error" for any code without one.
 std::string ErrorMessage(int16_t code);
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/dialogs.h"
+#include "app/duplication_log.h"
 #include "app/error_box.h"
 #include "app/help.h"
 #include "app/media.h"
@@ -56,6 +57,8 @@ bool IsWholeImage(int32_t size) {
 
 [[noreturn]] void DoItAgain() {
   if (!FileExists(SwapFileName)) {
+    // Nothing can be copied: the run has failed, whichever button ends it.
+    RunFailed = true;
     ErrorCode = dos::FileNotFound;
     ShowError();
     Shutdown();
@@ -66,11 +69,15 @@ bool IsWholeImage(int32_t size) {
   int32_t size = FileSizeOf(SwapFileName);
   ClassifyMedia(FromSwapFile);
   if (!IsWholeImage(size) || MediaType == media::Unsupported) {
+    RunFailed = true;
     if (SoundOn) AttentionTones();
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");
     Shutdown();
   }
   DrawCopyBox();
+  // The image is fingerprinted before the first target is written from it;
+  // every target then gets what was there at this moment, or nothing.
+  FingerprintSwapFile();
   ShowProgress(9);
   CopiesLoop();
   Shutdown();
@@ -82,15 +89,36 @@ std::string ExitReport() {
   auto copies = [](uint16_t n) { return std::to_string(n) + (n == 1 ? " copy" : " copies"); };
   std::string text = "tamsel: " + copies(CopiesWritten) + " written, " +
                      std::to_string(CopiesVerified) + " verified, " +
-                     std::to_string(CopiesIncomplete) + " incomplete.\n";
+                     std::to_string(CopiesIncomplete) + " incomplete" +
+                     (CopiesSalvaged > 0 ? ", " + std::to_string(CopiesSalvaged) + " salvaged" : "") +
+                     ".\n";
   if (UnreadableSectors > 0) {
     text += "tamsel: " + std::to_string(UnreadableSectors) +
             " sectors of the source could not be read; the swap file holds zeros there.\n";
+  }
+  if (LostImageSectors > 0) {
+    text += "tamsel: " + std::to_string(LostImageSectors) +
+            " sectors of the image were lost: the swap file could not take them; the copies "
+            "hold zeros there.\n";
+  }
+  if (CopiesSalvaged > 0) {
+    text += "tamsel: a salvaged copy is the image as far as the image goes; it is not a whole "
+            "copy of the source.\n";
   }
   if (FileExists(SwapFileName)) {
     text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
   }
   return text;
+}
+
+// The exit status tells a script what the run came to: 0 when every target
+// begun was completed (and verified when asked) from a whole image, or when
+// nothing was written; 2 when a copy is incomplete or salvaged, a copy error
+// was ended with Abort, or the run could not copy at all.
+int ExitStatus() {
+  if (RunFailed || CopiesIncomplete > 0 || CopiesSalvaged > 0) return 2;
+  if (VerifyAfterWrite && CopiesVerified != CopiesWritten) return 2;
+  return 0;
 }
 
 }  // namespace
@@ -101,11 +129,17 @@ bool CheckIo() {
 }
 
 void Shutdown() {
+  // A target cut short is counted and logged before anything else; no box
+  // is shown on the way out.
+  if (CountTargetCutShort()) {
+    LogWarningShown = true;
+    LogTargetWrite();
+  }
   CloseSwapFile();
   if (BlinkSwitched) SetBlink(true);
   if (Settings != nullptr) FreeSettings();
   Sys().WriteStandardOutput(ExitReport());
-  Sys().Exit(0);
+  Sys().Exit(ExitStatus());
   std::abort();  // a platform whose exit came back
 }
 

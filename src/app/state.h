@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "system/digest.h"
 #include "system/platform.h"
 
 namespace tamsel {
@@ -100,9 +101,37 @@ extern uint16_t CopiesVerified;
 extern uint16_t CopiesIncomplete;
 // The target read back for verifying, one chunk at a time.
 extern std::array<uint8_t, CopyBufferSize> VerifyBuffer;
-// SHA-256 of the swap file's image in hexadecimal, once worked out; empty
-// while not known.
-extern std::string SwapFileDigest;
+// The image in the swap file as it went in (or as it was first read in full
+// under DOITAGAIN): the SHA-256 of every chunk, the chunks that never
+// reached the swap file (the targets get zeros there), and the SHA-256 of
+// the whole image in hexadecimal. Every later read of the swap file is
+// checked against it.
+inline constexpr size_t MaxChunks = 48;  // a 2.88M diskette
+struct ImageFingerprint {
+  bool known = false;
+  std::array<Sha256Digest, MaxChunks> chunks{};
+  std::array<bool, MaxChunks> lost{};
+  std::string sha256;
+};
+extern ImageFingerprint Fingerprint;
+// Sectors of the image that are not the source's because the swap file
+// could not be written (UnreadableSectors counts those the drive could not
+// read). Either makes the image incomplete.
+extern uint32_t LostImageSectors;
+// The diskette the image was read from in this run; not present under
+// DOITAGAIN.
+extern MediumIdentity SourceMedium;
+// The target pass under way, so that a run cut short still counts it.
+namespace phase {
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t Writing = 1;    // its first chunk has been written
+inline constexpr uint8_t Verifying = 2;  // written and flushed, being read back
+}  // namespace phase
+extern uint8_t TargetPhase;
+// A copy error was ended with Abort, or the run could not copy at all.
+extern bool RunFailed;
+// Targets written from an image that lacks sectors of the source.
+extern uint16_t CopiesSalvaged;
 // The duplication log could not be written and the user was told so once.
 extern bool LogWarningShown;
 extern uint8_t CopiesLeft;

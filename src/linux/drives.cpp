@@ -100,6 +100,7 @@ struct Medium {
   uint64_t bytes = 0;     // size of an image file
   uint64_t device = 0;    // the file the path names now
   uint64_t inode = 0;
+  uint64_t rdev = 0;      // the device a block device stands for
 };
 
 Medium Look(const std::string& path) {
@@ -110,6 +111,7 @@ Medium Look(const std::string& path) {
     return m;
   }
   m.blockDevice = S_ISBLK(st.st_mode);
+  m.rdev = static_cast<uint64_t>(st.st_rdev);
   if (!m.blockDevice && !S_ISREG(st.st_mode)) {
     m.error = dos::DiskNotReady;
     return m;
@@ -137,6 +139,21 @@ DriveBacking::DriveBacking(std::string_view paths) {
 }
 
 DriveBacking::~DriveBacking() { Close(); }
+
+MediumIdentity DriveBacking::Identify() const {
+  const Medium m = Look(current_);
+  if (m.error != 0) return {};
+  if (m.blockDevice) return {true, false, m.rdev, 0, 0};
+  // A file removed and made again may get the same inode number; its time
+  // of creation tells it apart.
+  uint64_t born = 0;
+  struct statx sx {};
+  if (::statx(AT_FDCWD, current_.c_str(), 0, STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_BTIME) != 0) {
+    born = static_cast<uint64_t>(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
+  }
+  return {true, true, m.device, m.inode, born};
+}
 
 void DriveBacking::Close() {
   if (fd_ >= 0) ::close(fd_);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/platform.h"
+
 namespace tamsel {
 
 class DriveBacking {
@@ -38,6 +40,11 @@ class DriveBacking {
 
   // The user confirmed that a new diskette is in the drive.
   void NewDiskette();
+
+  // What the drive's path names now: an image file by its device and inode,
+  // a block device by its device number; nothing for a missing path or for
+  // what cannot hold a diskette.
+  MediumIdentity Identify() const;
 
   // The path the drive holds now; empty when no diskette is in it.
   const std::string& Current() const { return current_; }

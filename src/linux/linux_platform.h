@@ -69,6 +69,7 @@ class LinuxPlatform final : public BiosPlatform {
   int32_t DiskSize(uint8_t drive) override { return system_.DiskSize(drive); }
   uint8_t DriveParameterBlock(uint8_t drive) override { return system_.DriveParameterBlock(drive); }
   void NewDisketteConfirmed(uint8_t drive) override { system_.NewDisketteConfirmed(drive); }
+  MediumIdentity IdentifyMedium(uint8_t drive) override { return system_.IdentifyMedium(drive); }
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
     return system_.FindFirst(pattern, attributes);
   }

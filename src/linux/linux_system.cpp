@@ -162,6 +162,11 @@ void LinuxSystem::NewDisketteConfirmed(uint8_t drive) {
   if (DriveBacking* backing = Backing(drive)) backing->NewDiskette();
 }
 
+MediumIdentity LinuxSystem::IdentifyMedium(uint8_t drive) {
+  DriveBacking* backing = Backing(drive);
+  return backing == nullptr ? MediumIdentity{} : backing->Identify();
+}
+
 // ---------------- Files ----------------
 
 FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) {

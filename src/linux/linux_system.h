@@ -61,6 +61,7 @@ class LinuxSystem {
   int32_t DiskSize(uint8_t drive);
   uint8_t DriveParameterBlock(uint8_t drive);
   void NewDisketteConfirmed(uint8_t drive);
+  MediumIdentity IdentifyMedium(uint8_t drive);
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
   FileHandle FileCreate(std::string_view name, uint16_t recordSize);

@@ -19,6 +19,12 @@ Sha256::~Sha256() {
   delete context_;
 }
 
+bool Sha256::Of(const uint8_t* data, size_t size, Sha256Digest& digest) {
+  unsigned int length = 0;
+  return EVP_Digest(data, size, digest.data(), &length, EVP_sha256(), nullptr) == 1 &&
+         length == digest.size();
+}
+
 void Sha256::Add(const uint8_t* data, size_t size) {
   if (context_->ok && size > 0) context_->ok = EVP_DigestUpdate(context_->md, data, size) == 1;
 }

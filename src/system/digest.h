@@ -4,12 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string>
 
 namespace tamsel {
 
+using Sha256Digest = std::array<uint8_t, 32>;
+
 class Sha256 {
  public:
+  // The digest of one piece of data in `digest`; false when it could not be
+  // worked out.
+  static bool Of(const uint8_t* data, size_t size, Sha256Digest& digest);
+
   Sha256();
   ~Sha256();
   Sha256(const Sha256&) = delete;

@@ -87,6 +87,20 @@ struct MouseButtonData {
   uint16_t y = 0;
 };
 
+// What a drive holds, as far as the system can tell one diskette from
+// another: an image file by its device, inode and time of creation (replaced,
+// renamed over, or removed and made again, even under a reused inode number,
+// it is another diskette); a block device only by its device number, since
+// the diskettes put into one drive all look alike from here.
+struct MediumIdentity {
+  bool present = false;  // something is in the drive
+  bool file = false;     // an image file, told apart by device, inode and birth
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t born = 0;     // nanoseconds; 0 where the file system does not keep it
+  bool operator==(const MediumIdentity&) const = default;
+};
+
 // Called when the program is asked from outside to end (a termination or
 // hang-up signal on Linux); it ends the program and does not return.
 using TerminationHandler = void (*)();
@@ -130,6 +144,8 @@ inline constexpr uint16_t ReadPastEnd = 100;
 inline constexpr uint16_t WriteFailed = 101;
 inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
 inline constexpr uint16_t DriveNotReady = CriticalBase + 2;
+// Critical error 15: the diskette was changed while it was in use.
+inline constexpr uint16_t InvalidDiskChange = CriticalBase + 15;
 
 // Absolute disk errors: BIOS status in the high byte, DOS critical code low.
 // No such drive: bad command (BIOS 01h), unknown unit (critical 01h).
@@ -171,6 +187,8 @@ class Platform {
   // a drive fed from a list of images takes the next one, a real drive
   // forgets what it has cached.
   virtual void NewDisketteConfirmed(uint8_t drive) = 0;
+  // What the drive (1 = A) holds now; it does not open or read the diskette.
+  virtual MediumIdentity IdentifyMedium(uint8_t drive) = 0;
 
   // --- Directory search and files, in the current directory.
   virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;

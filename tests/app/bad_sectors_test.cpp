@@ -68,7 +68,7 @@ TEST_F(BadSectorTest, TheCopyHoldsZerosExactlyWhereTheSourceCouldNotBeRead) {
       EXPECT_TRUE(Shows(std::to_string(c.bad.size()) + " source sectors unreadable")) << Screen();
       sys.Type("C");
     });
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}), 2) << "a copy of an incomplete image is salvaged";
     EXPECT_NE(sys.StandardOutput().find(std::to_string(c.bad.size()) +
                                         " sectors of the source could not be read"),
               std::string::npos)

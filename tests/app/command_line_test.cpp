@@ -157,7 +157,7 @@ TEST_F(CommandLineTest, SoundOnNoSilencesTheAttentionTones) {
     When("Program halted", [&] { sys.Key(13, scan::Enter); });
     std::vector<std::string> parameters = {"A:", "1"};
     if (silent) parameters.push_back("SOUNDON=NO");
-    EXPECT_EQ(Run(parameters), 0);
+    EXPECT_EQ(Run(parameters), 2);
     EXPECT_EQ(sys.Tones().size() - tonesBefore, silent ? 0u : 4u);
   }
 }

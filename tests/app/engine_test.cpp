@@ -51,7 +51,7 @@ TEST_F(EngineTest, AWriteProtectedTargetWithAbortLeavesTheSwapFileIntact) {
     EXPECT_TRUE(Shows("You must abort..."));
     sys.Type("a");
   });
-  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Run({}), 2) << "a copy error ended with Abort";
   EXPECT_FALSE(SwapFileOpen);
   EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == source);
   EXPECT_TRUE(sys.DiskImage(1) == blank);
@@ -61,7 +61,7 @@ TEST_F(EngineTest, ASwapFileThatCannotBeCreatedIsReported) {
   sys.MakeDirectory(SwapFileName);
   SourceThen(FormattedDisk(Floppy144, 1));
   When("Access Denied", "a");
-  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Run({}), 2);
 }
 
 TEST_F(EngineTest, TheStatisticsShowTheTimeOfTheWrite) {
@@ -143,7 +143,7 @@ TEST_F(EngineTest, DoItAgainWithoutASwapFileEndsAfterTheError) {
   for (const char* answer : {"a", "r"}) {
     SCOPED_TRACE(answer);
     When("File not Found.", answer);
-    EXPECT_EQ(Run({"A:", "2", "DOITAGAIN"}), 0);
+    EXPECT_EQ(Run({"A:", "2", "DOITAGAIN"}), 2) << "nothing could be copied";
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(EngineTest, DoItAgainRefusesASwapFileThatIsNoWholeImage) {
     sys.WriteHostFile(SwapFileName, std::vector<uint8_t>(size, 0xAB));
     sys.InsertDisk(1, blank);
     WhenKey("Program halted - Unsupported drive type . . .", 13, scan::Enter);
-    EXPECT_EQ(Run({"A:", "1", "DOITAGAIN"}), 0);
+    EXPECT_EQ(Run({"A:", "1", "DOITAGAIN"}), 2);
     EXPECT_TRUE(sys.DiskImage(1) == blank);
   }
 }

@@ -131,7 +131,7 @@ TEST_F(ErrorBoxTest, TheTwoLinesOfTheWriteProtectMessageAreCentred) {
 TEST_F(ErrorBoxTest, AbortEndsTheProgramAndEnterMeansAbort) {
   ErrorCode = dos::AccessDenied;
   sys.OnWait([&] { sys.Key(13, scan::Enter); });
-  EXPECT_EQ(sys.RunProgram([] { ShowError(); }), 0);
+  EXPECT_EQ(sys.RunProgram([] { ShowError(); }), 2);
   EXPECT_EQ(Settings, nullptr) << "freed by the shutdown";
 }
 

@@ -12,34 +12,8 @@
 namespace tamsel {
 namespace {
 
-class HonestCopiesTest : public RunTest {
+class HonestCopiesTest : public CopyTest {
  protected:
-  // A master with a pattern of its own in every data sector, and a blank.
-  const std::vector<uint8_t> master = FormattedDisk(Floppy144, 1);
-  const std::vector<uint8_t> blank = FormattedDisk(Floppy144, 2);
-
-  void SourceThen() {
-    When(SourcePrompt, [this] {
-      sys.InsertDisk(1, master);
-      sys.Type("o");
-    });
-  }
-  // The target prompt: a blank goes in, `fault` sets up what goes wrong.
-  void TargetThen(std::function<void()> fault) {
-    When(TargetPrompt, [this, fault] {
-      sys.InsertDisk(1, blank);
-      fault();
-      sys.Type("o");
-    });
-  }
-  std::vector<uint8_t> target;
-  void ChoiceThenEnd(std::function<void()> check = [] {}) {
-    When(ChoiceTitle, [this, check] {
-      target = sys.DiskImage(1);
-      check();
-      sys.Type("C");
-    });
-  }
   static size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     size_t sectors = 0;
     for (size_t at = 0; at < a.size(); at += 512) {
@@ -69,7 +43,7 @@ TEST_F(HonestCopiesTest, RetryMendsAFailedTargetWriteAndIgnoreLeavesItIncomplete
     ChoiceThenEnd([&] {
       EXPECT_EQ(Shows("INCOMPLETE: 120 sectors not written"), !retry) << Screen();
     });
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}), retry ? 0 : 2);
     EXPECT_EQ(Differing(target, master), retry ? 0u : 120u);
     EXPECT_EQ(CopiesWritten, 1);
     EXPECT_EQ(CopiesIncomplete, retry ? 0 : 1);
@@ -101,7 +75,7 @@ TEST_F(HonestCopiesTest, AFailedFlushWritesTheWholeTargetAgainOrLeavesItIncomple
       EXPECT_EQ(Shows("INCOMPLETE: 2880 sectors not written"), !retry) << Screen();
     });
     const int resetsBefore = sys.Resets(0);
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}), retry ? 0 : 2);
     EXPECT_EQ(sys.DiskWrites() - writesBefore, retry ? 48 : 24);
     EXPECT_EQ(sys.Resets(0) - resetsBefore, retry ? 3 : 2) << "the source's pass and each flush";
     EXPECT_EQ(Differing(target, master), 0u);
@@ -175,7 +149,7 @@ TEST_F(HonestCopiesTest, VerifyCatchesALostWriteAndRetryMendsIt) {
       EXPECT_EQ(Shows("INCOMPLETE: 120 sectors not written"), !retry);
       EXPECT_TRUE(Shows("Copying swap file to 1.44M diskette")) << "the title is back";
     });
-    EXPECT_EQ(Run({"A:", "1", "VERIFY=YES"}), 0);
+    EXPECT_EQ(Run({"A:", "1", "VERIFY=YES"}), retry ? 0 : 2);
     EXPECT_EQ(Differing(target, master), retry ? 0u : 120u);
     EXPECT_EQ(CopiesVerified, retry ? 1 : 0);
   }
@@ -208,7 +182,7 @@ TEST_F(HonestCopiesTest, TheLogGetsALinePerTargetWithTheImagesDigest) {
   TargetThen([this] { sys.FailDiskWrites(1, dos::DiskBadSectors, 1); });
   When("Disk has bad Sectors.", "i");
   ChoiceThenEnd();
-  EXPECT_EQ(Run({"A:", "2", "VERIFY=YES"}), 0);
+  EXPECT_EQ(Run({"A:", "2", "VERIFY=YES"}), 2) << "one copy is incomplete";
   const auto lines = Lines(sys.ReadHostFile(log));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "{\"earlier\":true}");

@@ -176,4 +176,39 @@ class RunTest : public ::testing::Test {
   }
 };
 
+// A duplication of a 1.44M master onto blanks, the steps of which a test
+// puts together.
+class CopyTest : public RunTest {
+ protected:
+  // A master with a pattern of its own in every data sector, and a blank.
+  const std::vector<uint8_t> master = FormattedDisk(Floppy144, 1);
+  const std::vector<uint8_t> blank = FormattedDisk(Floppy144, 2);
+
+  // The source prompt: the image (the master when none is given) goes in.
+  void SourceThen(const std::vector<uint8_t>& image = {}) {
+    When(SourcePrompt, [this, image] {
+      sys.InsertDisk(1, image.empty() ? master : image);
+      sys.Type("o");
+    });
+  }
+  // The target prompt: a blank goes in, `setUp` prepares what goes wrong.
+  void TargetThen(std::function<void()> setUp = [] {}) {
+    When(TargetPrompt, [this, setUp] {
+      sys.InsertDisk(1, blank);
+      setUp();
+      sys.Type("o");
+    });
+  }
+  // The choice menu: the target is kept in `target`, `check` looks at the
+  // screen, and the program ends.
+  std::vector<uint8_t> target;
+  void ChoiceThenEnd(std::function<void()> check = [] {}) {
+    When(ChoiceTitle, [this, check] {
+      target = sys.DiskImage(1);
+      check();
+      sys.Type("C");
+    });
+  }
+};
+
 }  // namespace tamsel

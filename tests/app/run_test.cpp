@@ -135,7 +135,7 @@ TEST_F(DuplicationTest, ATargetDriveThatStopsAnsweringAfterTheSizeCheckAsksRetry
   InsertThen(SourcePrompt, source, "o");
   When(TargetPrompt, pulledAfterMeasuring(1));
   When("Drive not ready.", "a");
-  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Run({}), 2);
   EXPECT_TRUE(sys.DiskImage(1) == blank);
   EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == source);
   EXPECT_FALSE(SwapFileOpen);
@@ -245,7 +245,7 @@ TEST_F(DuplicationTest, ASourceOfAnUnknownSizeHaltsTheProgram) {
   for (const auto& image : {foreign, huge}) {
     InsertThen(SourcePrompt, image, "o");
     When("Program halted - Unsupported drive type . . .", [&] { sys.Key(13, scan::Enter); });
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}), 2);
     EXPECT_TRUE(sys.ReadHostFile(SwapFileName).empty());
   }
 }

@@ -57,12 +57,13 @@ read_source() {
 }
 
 # After the choice menu: Exit to Main Menu, the program ends well and prints
-# its summary ($1, e.g. "1 copy written, 0 verified, 0 incomplete.").
+# its summary ($1, e.g. "1 copy written, 0 verified, 0 incomplete.") and
+# the exit status ($2, 0 when not given).
 finish() {
-  local summary=$1
+  local summary=$1 status=${2:-0}
   wait_for "$CHOICE" "$ERROR_TITLE"
   keys c
-  expect_exit 0
+  expect_exit "$status"
   expect_terminal_restored
   wait_for "tamsel: $summary"
   wait_for "tamsel: swap file $SWAP (kept for DOITAGAIN)."
@@ -80,7 +81,7 @@ abort_from_box() {
   wait_for "$ERROR_TITLE"
   wait_for "$1"
   keys a
-  expect_exit 0
+  expect_exit 2  # a copy error ended with Abort
   expect_terminal_restored
 }
 
@@ -240,7 +241,7 @@ target_write_fails() {
   else
     answer i
     wait_for "INCOMPLETE: 120 sectors not written" "$ERROR_TITLE"
-    finish "1 copy written, 0 verified, 1 incomplete."
+    finish "1 copy written, 0 verified, 1 incomplete." 2
     for ((k = 0; k < CHUNKS; k++)); do
       if ((k == failed)); then
         same_chunk "$TARGET" "$WORK/blank.img" "$k" || fail "the skipped chunk $k was written"

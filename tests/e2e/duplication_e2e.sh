@@ -176,7 +176,7 @@ case_read_only_target() {
   wait_for "You must abort..."
   wait_for "Recommend (A)bort"
   keys a
-  expect_exit 0
+  expect_exit 2  # a copy error ended with Abort
   same_bytes "$WORK/locked.img" "$WORK/locked.before"
   same_bytes "$SWAP" "$WORK/master.img"
 }

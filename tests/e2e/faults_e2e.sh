@@ -164,7 +164,8 @@ swap_full() {
     done
     tm send-keys -t e a
   fi
-  expect_exit 0
+  # Abort in a copy error box is a failed run; Quit at a prompt is not.
+  if [[ $then == grow ]]; then expect_exit 0; else expect_exit 2; fi
   expect_terminal_restored
   cmp -s "$WORK/target.img" "$WORK/first.img" || fail "the target written before was changed"
   same_prefix "$SWAP" "$WORK/second.img" $(($(file_size "$SWAP") / CHUNK * CHUNK)) ||
@@ -208,7 +209,7 @@ drive_empties() {
 
   if [[ $answer == abort ]]; then
     tm send-keys -t e a
-    expect_exit 0
+    expect_exit 2  # the copy error was ended with Abort
     expect_terminal_restored
     cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not intact after Abort"
     [[ ! -e $WORK/target.img ]] || fail "a target image was made up"
@@ -219,16 +220,19 @@ drive_empties() {
   tm send-keys -t e r
   wait_for "Not reading drive."
   [[ $(percent_on_row 13) == "$shown" ]] || fail "Retry went on to another chunk"
-  # The diskette is back (a fresh blank): Retry writes the chunk that failed
-  # and the ones after it, so the chunks from there on are all the source's.
+  # Another diskette is put in (a fresh blank at the same path): it is not
+  # the one the pass began on, so Retry finds an invalid disk change instead
+  # of going on with the chunk that failed, and Retry in that box writes the
+  # new diskette from its first chunk.
   cp "$WORK/blank.img" "$WORK/target.img"
   tm send-keys -t e r
-  wait_for "$CHOICE"
+  wait_for "Invalid disk change."
+  same_chunk "$WORK/target.img" "$WORK/blank.img" 0 || fail "the new diskette was written before the box"
+  tm send-keys -t e r
+  wait_gone "Invalid disk change."
+  wait_for "$CHOICE" "Invalid disk change."
   ! screen | grep -qF "INCOMPLETE" || fail "a copy with every chunk written is called incomplete"
-  local chunks=$((SIZE_288 / CHUNK)) k failed=$(((shown * (SIZE_288 / CHUNK) + 99) / 100))
-  for ((k = failed; k < chunks; k++)); do
-    same_chunk "$WORK/target.img" "$WORK/source.img" "$k" || fail "chunk $k was not written after Retry"
-  done
+  cmp -s "$WORK/target.img" "$WORK/source.img" || fail "the new diskette is not a whole copy"
   cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file changed"
   tm send-keys -t e C  # Exit to Main Menu
   expect_exit 0

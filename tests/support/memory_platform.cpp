@@ -147,7 +147,16 @@ void MemoryPlatform::Pump(MouseReports reports) {
 
 // ---------------- Keyboard ----------------
 
+void MemoryPlatform::TakeSignal() {
+  if (pendingSignal_ == 0) return;
+  endingSignal_ = pendingSignal_;
+  pendingSignal_ = 0;
+  if (TerminationHandler handler = Termination()) handler();
+  Exit(0);
+}
+
 Keystroke MemoryPlatform::ReadKeystroke(bool enhanced) {
+  TakeSignal();
   for (;;) {
     Pump();
     if (const std::optional<Keystroke> key = Bios().NextKeystroke(enhanced)) {
@@ -160,6 +169,7 @@ Keystroke MemoryPlatform::ReadKeystroke(bool enhanced) {
 }
 
 bool MemoryPlatform::KeystrokeWaiting() {
+  TakeSignal();
   Advance(1);
   Pump();
   return Bios().KeystrokeWaiting();
@@ -174,6 +184,7 @@ void MemoryPlatform::FlushTypeAhead() {
 uint32_t MemoryPlatform::TickCount() { return BiosModel::TicksAt(clockMs_); }
 
 void MemoryPlatform::WaitForInput(uint16_t milliseconds) {
+  TakeSignal();
   Advance(milliseconds);
   const auto nothingScripted = [this] { return script_.empty() && !Bios().InputReceived(); };
   if (nothingScripted() && Bios().TypeAheadCount() == 0 && !Bios().MouseChangePending()) {
@@ -277,7 +288,11 @@ void MemoryPlatform::SpeakerOff() {
 
 void MemoryPlatform::Delay(uint16_t milliseconds) { Advance(milliseconds); }
 
-void MemoryPlatform::Exit(int code) { throw ProgramExit{code}; }
+void MemoryPlatform::Exit(int code) {
+  const int signal = endingSignal_;
+  endingSignal_ = 0;
+  throw ProgramExit{signal != 0 ? 128 + signal : code};
+}
 
 void MemoryPlatform::SetRom(uint8_t model, std::string date) {
   romModel_ = model;
@@ -300,9 +315,19 @@ const MemoryPlatform::Drive* MemoryPlatform::DriveAt(uint8_t drive) const {
   return drive >= 1 && drive <= 2 ? &drives_[drive - 1] : nullptr;
 }
 
+void MemoryPlatform::Shelve(Drive& d) {
+  if (d.serial != 0) shelf_[d.serial] = d.image;
+}
+
+uint16_t MemoryPlatform::Injected(std::string_view operation) {
+  return onOperation_ ? onOperation_(operation) : 0;
+}
+
 void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
+  Shelve(*d);
+  d->serial = image.empty() ? 0 : ++lastSerial_;
   d->image = std::move(image);
   d->present = !d->image.empty();
   d->writeProtected = false;
@@ -327,7 +352,33 @@ void MemoryPlatform::SetBadSector(uint8_t drive, uint16_t sector, bool onWrite, 
 void MemoryPlatform::QueueDisk(uint8_t drive, std::vector<uint8_t> image) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
-  d->queued.push_back(std::move(image));
+  d->queued.emplace_back(std::move(image), 0);
+}
+
+void MemoryPlatform::QueueSameDisk(uint8_t drive, uint64_t serial) {
+  Drive* d = DriveAt(drive);
+  if (d == nullptr) throw std::out_of_range("no such drive");
+  d->queued.emplace_back(std::vector<uint8_t>(), serial);
+}
+
+uint64_t MemoryPlatform::DiskSerial(uint8_t drive) const {
+  const Drive* d = DriveAt(drive);
+  return d == nullptr || !d->present ? 0 : d->serial;
+}
+
+const std::vector<uint8_t>& MemoryPlatform::DiskBySerial(uint64_t serial) const {
+  for (const Drive& d : drives_) {
+    if (d.serial == serial && d.present) return d.image;
+  }
+  auto found = shelf_.find(serial);
+  if (found == shelf_.end()) throw std::out_of_range("no diskette with that serial");
+  return found->second;
+}
+
+MediumIdentity MemoryPlatform::IdentifyMedium(uint8_t drive) {
+  const Drive* d = DriveAt(drive);
+  if (d == nullptr || !d->present) return {};
+  return {true, true, 1, d->serial};
 }
 
 const std::vector<uint8_t>& MemoryPlatform::DiskImage(uint8_t drive) const {
@@ -350,6 +401,10 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
                                           uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
+  if (uint16_t failure = Injected("read")) {
+    std::memset(buffer, 0, size_t{count} * SectorBytes);
+    return failure;
+  }
   if (!d->present) return dos::DiskNotReady;
   // As the real drives do: a failed transfer is read again sector by sector,
   // so every readable sector arrives and only the failed ones are zeros.
@@ -376,6 +431,7 @@ uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16
                                            const uint8_t* buffer) {
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
+  if (uint16_t failure = Injected("write")) return failure;
   if (!d->present) return dos::DiskNotReady;
   if (d->writeProtected) return dos::DiskWriteProtected;
   for (uint32_t s = first; s < uint32_t{first} + count; ++s) {
@@ -403,9 +459,21 @@ void MemoryPlatform::NewDisketteConfirmed(uint8_t drive) {
   if (d == nullptr) return;
   ++d->confirmations;
   if (!d->queued.empty()) {
-    std::vector<uint8_t> next = std::move(d->queued.front());
+    auto [next, serial] = std::move(d->queued.front());
     d->queued.pop_front();
-    InsertDisk(drive, std::move(next));
+    if (serial == 0) {
+      InsertDisk(drive, std::move(next));
+    } else {
+      // The same diskette again: it holds what it held when it left.
+      std::vector<uint8_t> kept = DiskBySerial(serial);
+      Shelve(*d);
+      d->image = std::move(kept);
+      d->serial = serial;
+      d->present = true;
+      d->writeProtected = false;
+      d->badReads.clear();
+      d->badWrites.clear();
+    }
   }
 }
 
@@ -469,7 +537,7 @@ uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWri
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
   ++resets_[drive & 1];
-  return 0;
+  return Injected("reset");
 }
 
 FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attributes) {
@@ -495,6 +563,7 @@ FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attribute
 }
 
 FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize) {
+  if ((ioResult_ = Injected("create")) != 0) return 0;
   ioResult_ = Refusal(name, true, true);
   if (ioResult_ != 0) return 0;
   std::shared_ptr<MemoryFile> entry = Entry(name);
@@ -509,6 +578,7 @@ FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize
 FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
                                     FileAccess access) {
   const bool forWriting = access != FileAccess::ReadOnly;
+  if ((ioResult_ = Injected("open")) != 0) return 0;
   ioResult_ = Refusal(name, false, forWriting);
   if (ioResult_ != 0) return 0;
   return open_.Add({Entry(name), RecordSizeOf(recordSize), forWriting});
@@ -517,6 +587,7 @@ FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
 void MemoryPlatform::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
   OpenMemoryFile* open = open_.Use(file, ioResult_);
   if (open == nullptr) return;
+  if ((ioResult_ = Injected("seek")) != 0) return;
   const size_t start = origin == SeekOrigin::End ? open->file->bytes.size() : 0;
   open->position = start + size_t{record} * open->recordSize;
   ioResult_ = 0;
@@ -542,6 +613,7 @@ void MemoryPlatform::BlockRead(FileHandle file, uint8_t* buffer, uint16_t record
   if (moved != nullptr) *moved = 0;
   OpenMemoryFile* open = open_.Use(file, ioResult_);
   if (open == nullptr) return;
+  if ((ioResult_ = Injected("blockread")) != 0) return;
   const std::vector<uint8_t>& bytes = open->file->bytes;
   const size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
   const size_t done = std::min(size_t{records} * open->recordSize, left);
@@ -559,6 +631,7 @@ void MemoryPlatform::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t
   if (moved != nullptr) *moved = 0;
   OpenMemoryFile* open = open_.Use(file, ioResult_);
   if (open == nullptr) return;
+  if ((ioResult_ = Injected("blockwrite")) != 0) return;
   if (!open->writable) {
     ioResult_ = BlockWriteResult(EBADF, moved != nullptr, 0, records);
     return;
@@ -575,7 +648,7 @@ void MemoryPlatform::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t
 void MemoryPlatform::FileClose(FileHandle file) {
   if (open_.Use(file, ioResult_) == nullptr) return;
   open_.Remove(file);
-  ioResult_ = 0;
+  ioResult_ = Injected("close");
 }
 
 uint16_t MemoryPlatform::TakeIoResult() {

@@ -94,6 +94,9 @@ class MemoryPlatform : public BiosPlatform {
   // Nothing happens for this long; later events wait for it.
   void Pause(uint32_t milliseconds);
   bool ScriptDone() const { return script_.empty(); }
+  // A signal from outside: at the next poll for input the program's way
+  // out runs, and the run ends with 128 + the signal's number, as on Linux.
+  void RaiseSignal(int signal) { pendingSignal_ = signal; }
   size_t TypeAheadCount() const { return Bios().TypeAheadCount(); }
   // Called when the program waits with nothing left in the script.
   void OnWait(std::function<void()> callback) { onWait_ = std::move(callback); }
@@ -131,9 +134,21 @@ class MemoryPlatform : public BiosPlatform {
   // Reading (or writing) the sector fails with the code.
   void SetBadSector(uint8_t drive, uint16_t sector, bool onWrite,
                     uint16_t code = dos::DiskCrcError);
-  // The next NewDisketteConfirmed for the drive puts this image in.
+  // The next NewDisketteConfirmed for the drive puts this image in. With a
+  // serial, the diskette is the one that carried that serial before (as the
+  // same image file named again): what it held then is put back in.
   void QueueDisk(uint8_t drive, std::vector<uint8_t> image);
+  void QueueSameDisk(uint8_t drive, uint64_t serial);
   const std::vector<uint8_t>& DiskImage(uint8_t drive) const;
+  // Every diskette put into a drive has a serial of its own, its identity;
+  // 0 when the drive is empty. A diskette taken out stays on the shelf.
+  uint64_t DiskSerial(uint8_t drive) const;
+  const std::vector<uint8_t>& DiskBySerial(uint64_t serial) const;
+  // Called before every drive or file operation with its name ("read",
+  // "write", "reset", "create", "open", "seek", "blockread", "blockwrite",
+  // "close"); a code other than 0 makes the operation fail with it (the
+  // drive's error, or the file's I/O result) without doing anything.
+  void OnOperation(std::function<uint16_t(std::string_view)> hook) { onOperation_ = std::move(hook); }
   bool HasDisk(uint8_t drive) const;
   int Confirmations(uint8_t drive) const;
 
@@ -170,6 +185,7 @@ class MemoryPlatform : public BiosPlatform {
   int32_t DiskSize(uint8_t drive) override;
   uint8_t DriveParameterBlock(uint8_t drive) override;
   void NewDisketteConfirmed(uint8_t drive) override;
+  MediumIdentity IdentifyMedium(uint8_t drive) override;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
@@ -230,9 +246,16 @@ class MemoryPlatform : public BiosPlatform {
     bool writeProtected = false;
     std::map<uint16_t, uint16_t> badReads;
     std::map<uint16_t, uint16_t> badWrites;
-    std::deque<std::vector<uint8_t>> queued;
+    std::deque<std::pair<std::vector<uint8_t>, uint64_t>> queued;  // serial 0: a new one
     int confirmations = 0;
+    uint64_t serial = 0;
   };
+  // A failure the operation hook asks for, 0 for none.
+  uint16_t Injected(std::string_view operation);
+  void Shelve(Drive& d);
+  std::function<uint16_t(std::string_view)> onOperation_;
+  uint64_t lastSerial_ = 0;
+  std::map<uint64_t, std::vector<uint8_t>> shelf_;
 
   // Hands the due events of the script to the BIOS model, one at a time
   // as the model takes them, and lets it pump them as `reports` says.
@@ -293,6 +316,10 @@ class MemoryPlatform : public BiosPlatform {
   std::array<int, 2> resets_{};
 
   std::optional<int> exitCode_;
+  // Runs the way out for a signal raised, if one is pending.
+  void TakeSignal();
+  int pendingSignal_ = 0;
+  int endingSignal_ = 0;
 };
 
 }  // namespace tamsel
