@@ -1,9 +1,8 @@
 #include "linux/information.h"
 
-namespace tamsel {
+#include "system/version.h"
 
-// TAMSEL_VERSION comes from the build, which takes it from the project.
-const char* const TamselVersion = TAMSEL_VERSION;
+namespace tamsel {
 
 namespace {
 
@@ -80,7 +79,7 @@ const char* const UsageText =
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
     if (parameter == "--help") return std::string(UsageText);
-    if (parameter == "--version") return std::string("tamsel ") + TamselVersion + "\n";
+    if (parameter == "--version") return std::string("tamsel ") + ProgramVersion() + "\n";
   }
   return std::nullopt;
 }

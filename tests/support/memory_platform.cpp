@@ -300,11 +300,13 @@ const MemoryPlatform::Drive* MemoryPlatform::DriveAt(uint8_t drive) const {
   return drive >= 1 && drive <= 2 ? &drives_[drive - 1] : nullptr;
 }
 
-void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image) {
+void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image, std::string name) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
   d->image = std::move(image);
   d->present = !d->image.empty();
+  d->name = name.empty() ? std::string(1, static_cast<char>('A' + drive - 1)) + ".img"
+                         : std::move(name);
   d->writeProtected = false;
   d->badReads.clear();
   d->badWrites.clear();
@@ -324,10 +326,10 @@ void MemoryPlatform::SetBadSector(uint8_t drive, uint16_t sector, bool onWrite, 
   (onWrite ? d->badWrites : d->badReads)[sector] = code;
 }
 
-void MemoryPlatform::QueueDisk(uint8_t drive, std::vector<uint8_t> image) {
+void MemoryPlatform::QueueDisk(uint8_t drive, std::vector<uint8_t> image, std::string name) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
-  d->queued.push_back(std::move(image));
+  d->queued.emplace_back(std::move(image), std::move(name));
 }
 
 const std::vector<uint8_t>& MemoryPlatform::DiskImage(uint8_t drive) const {
@@ -403,10 +405,15 @@ void MemoryPlatform::NewDisketteConfirmed(uint8_t drive) {
   if (d == nullptr) return;
   ++d->confirmations;
   if (!d->queued.empty()) {
-    std::vector<uint8_t> next = std::move(d->queued.front());
+    auto [image, name] = std::move(d->queued.front());
     d->queued.pop_front();
-    InsertDisk(drive, std::move(next));
+    InsertDisk(drive, std::move(image), std::move(name));
   }
+}
+
+std::string MemoryPlatform::DriveMediumName(uint8_t drive) {
+  const Drive* d = DriveAt(drive);
+  return d != nullptr && d->present ? d->name : std::string();
 }
 
 // ---------------- Files ----------------
@@ -576,6 +583,25 @@ void MemoryPlatform::FileClose(FileHandle file) {
   if (open_.Use(file, ioResult_) == nullptr) return;
   open_.Remove(file);
   ioResult_ = 0;
+}
+
+// A record appended whole, or, when it finds no room, not at all: the file
+// stays as it was, as the real platform leaves it after taking back a write
+// cut short.
+uint16_t MemoryPlatform::AppendRecord(std::string_view path, std::string_view record) {
+  const uint16_t refusal = Refusal(path, true, true);
+  if (refusal != 0) return refusal;
+  std::shared_ptr<MemoryFile> entry = Entry(path);
+  if (entry == nullptr) {
+    entry = std::make_shared<MemoryFile>();
+    files_[HostName(path)] = entry;
+  }
+  if (appendRoom_) {
+    if (record.size() > *appendRoom_) return dos::WriteFailed;
+    *appendRoom_ -= record.size();
+  }
+  entry->bytes.insert(entry->bytes.end(), record.begin(), record.end());
+  return 0;
 }
 
 uint16_t MemoryPlatform::TakeIoResult() {
