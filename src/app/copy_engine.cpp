@@ -212,6 +212,7 @@ void ReadSourceDisk() {
   // A new image: what was known of the previous one is gone.
   UnreadableSectors = 0;
   SwapFileDigest.clear();
+  SourceName = Sys().DriveMediumName(static_cast<uint8_t>(DriveNumber));
   DrawCopyBox();
   ShowProgress(WritingBarRow);
   // Tested before each chunk, so that no sector count can make the loop run
@@ -271,6 +272,7 @@ void WriteTargetDisk() {
   // The swap file is only read here, so it may be a link to an image made
   // elsewhere.
   OpenSwapFile(false);
+  ++TargetsBegun;
   EarlierFlushError = 0;
   WriteStart = SecondsOfDay();
   WriteWholeTarget();

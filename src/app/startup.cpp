@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/dialogs.h"
+#include "app/duplication_log.h"
 #include "app/error_box.h"
 #include "app/help.h"
 #include "app/media.h"
@@ -70,6 +71,8 @@ bool IsWholeImage(int32_t size) {
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");
     Shutdown();
   }
+  // The copies are made from the swap file as it stands.
+  SourceName = Sys().TrueName(SwapFileName);
   DrawCopyBox();
   ShowProgress(9);
   CopiesLoop();
@@ -77,7 +80,8 @@ bool IsWholeImage(int32_t size) {
 }
 
 // What the run came to, for standard output when the program ends: the
-// copies written, verified and incomplete, and where the swap file is.
+// copies written, verified and incomplete, the records the duplication log
+// is missing, and where the swap file is.
 std::string ExitReport() {
   auto copies = [](uint16_t n) { return std::to_string(n) + (n == 1 ? " copy" : " copies"); };
   std::string text = "tamsel: " + copies(CopiesWritten) + " written, " +
@@ -86,6 +90,11 @@ std::string ExitReport() {
   if (UnreadableSectors > 0) {
     text += "tamsel: " + std::to_string(UnreadableSectors) +
             " sectors of the source could not be read; the swap file holds zeros there.\n";
+  }
+  if (LogRecordsLost > 0) {
+    text += "tamsel: " + std::to_string(LogRecordsLost) +
+            (LogRecordsLost == 1 ? " log record" : " log records") + " could not be written to " +
+            LogPath() + ".\n";
   }
   if (FileExists(SwapFileName)) {
     text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
