@@ -311,6 +311,7 @@ void ReadSourcePass() {
   CurrentSector = 0;
   BeginPass(true);
   SourceMedium = PassMedium;
+  SourceName = Sys().DriveMediumName(static_cast<uint8_t>(DriveNumber));
   Sha256 whole;
   // Tested before each chunk, so that no sector count can make the loop run
   // past the end of the image.
@@ -421,6 +422,7 @@ void WriteTargetDisk() {
   // The swap file is only read here, so it may be a link to an image made
   // elsewhere.
   OpenSwapFile(false);
+  ++TargetsBegun;
   WriteStart = SecondsOfDay();
   do {
     TargetPass();

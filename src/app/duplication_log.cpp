@@ -9,6 +9,7 @@
 #include "system/digest.h"
 #include "system/platform.h"
 #include "system/utilities.h"
+#include "system/version.h"
 #include "windows/message_box.h"
 
 namespace tamsel {
@@ -35,31 +36,25 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-// The local date and time, as ISO 8601 writes them.
+// A name, or null when it is not known.
+std::string JsonName(const std::string& name) {
+  return name.empty() ? std::string("null") : JsonString(name);
+}
+
+// The local date and time with their offset from UTC, as ISO 8601 writes
+// them: a reader elsewhere, or after a change to summer time, still knows
+// the moment.
 std::string Now() {
   const DosDate date = Sys().GetDate();
   const DosTime time = Sys().GetTime();
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned{date.year},
+  const int offset = Sys().UtcOffsetMinutes();
+  const unsigned away = static_cast<unsigned>(offset < 0 ? -offset : offset);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02u:%02u", unsigned{date.year},
                 unsigned{date.month}, unsigned{date.day}, unsigned{time.hours},
-                unsigned{time.minutes}, unsigned{time.seconds});
+                unsigned{time.minutes}, unsigned{time.seconds}, offset < 0 ? '-' : '+',
+                away / 60, away % 60);
   return text;
-}
-
-// Appends the text to the file, which is made when it does not exist.
-bool Append(const std::string& path, const std::string& text) {
-  FileHandle file = Sys().FileOpen(path, 1, FileAccess::ReadWrite);
-  if (Sys().TakeIoResult() == dos::FileNotFound) file = Sys().FileCreate(path, 1);
-  if (Sys().TakeIoResult() != 0 || file == 0) return false;
-  Sys().FileSeek(file, 0, SeekOrigin::End);
-  bool ok = Sys().TakeIoResult() == 0;
-  if (ok) {
-    Sys().BlockWrite(file, reinterpret_cast<const uint8_t*>(text.data()),
-                     static_cast<uint16_t>(text.size()), nullptr);
-    ok = Sys().TakeIoResult() == 0;
-  }
-  Sys().FileClose(file);
-  return Sys().TakeIoResult() == 0 && ok;
 }
 
 // A name shown in a box as it is: the box's own marks in it are not taken
@@ -72,25 +67,35 @@ std::string Shown(const std::string& name) {
   return out;
 }
 
-// The line for the target just written: the time, the drive, the diskette
-// type, the SHA-256 of the image (its fingerprint), the result ("written",
-// "verified", "salvaged" or "incomplete"), the sectors not written and the sectors of
-// the image that could not be read from the source.
+// The line for the target just written: the time, the program's version,
+// the copy's number in this run, the drive, what the image was read from and
+// what was written, the diskette type, the SHA-256 of the image (its
+// fingerprint), the result ("written", "verified", "salvaged" or
+// "incomplete"), the sectors not written, the sectors of the image that
+// could not be read from the source and those lost because the swap file
+// could not take them.
 std::string LogLine(const std::string& time, const std::string& digest) {
-  return "{\"time\":" + JsonString(time) + ",\"drive\":" + JsonString(std::string(1, DriveLetter) + ":") +
+  return "{\"time\":" + JsonString(time) + ",\"version\":" + JsonString(ProgramVersion()) +
+         ",\"copy\":" + std::to_string(TargetsBegun) +
+         ",\"drive\":" + JsonString(std::string(1, DriveLetter) + ":") +
+         ",\"source\":" + JsonName(SourceName) +
+         ",\"target\":" + JsonName(Sys().DriveMediumName(static_cast<uint8_t>(DriveNumber))) +
          ",\"type\":" + JsonString(TypeNameOf(MediaType)) +
          ",\"sha256\":" + (digest.empty() ? std::string("null") : JsonString(digest)) +
          ",\"result\":" + JsonString(TargetResult()) +
          ",\"sectors_not_written\":" + std::to_string(SectorsNotWritten) +
-         ",\"unreadable_source_sectors\":" + std::to_string(UnreadableSectors) + "}\n";
+         ",\"unreadable_source_sectors\":" + std::to_string(UnreadableSectors) +
+         ",\"lost_image_sectors\":" + std::to_string(LostImageSectors) + "}\n";
 }
 
 }  // namespace
 
 void LogTargetWrite() {
-  const std::string path = Sys().EnvironmentVariable(LogVariable);
+  const std::string path = LogPath();
   if (path.empty()) return;
-  if (Append(path, LogLine(Now(), Fingerprint.sha256)) || LogWarningShown) return;
+  if (Sys().AppendRecord(path, LogLine(Now(), Fingerprint.sha256)) == 0) return;
+  ++LogRecordsLost;
+  if (LogWarningShown) return;
   LogWarningShown = true;
   SetDialogColours(ErrorDialogs);
   if (SoundOn) AttentionTones();
@@ -98,5 +103,7 @@ void LogTargetWrite() {
                                 "|^Copying goes on without it.");
   SetDialogColours(NormalDialogs);
 }
+
+std::string LogPath() { return Sys().EnvironmentVariable(LogVariable); }
 
 }  // namespace tamsel

@@ -7,8 +7,13 @@
 
 namespace tamsel {
 
-// Appends the line of the target just written when a log is asked for. A log
-// that cannot be written is said once in a box, and copying goes on.
+// Appends the line of the target just written when a log is asked for. A
+// line that cannot be written is counted in LogRecordsLost; the first one is
+// said in a box, and copying goes on.
 void LogTargetWrite();
+
+// The file the log goes to, as TAMSEL_LOG names it; empty when no log is
+// asked for.
+std::string LogPath();
 
 }  // namespace tamsel

@@ -74,6 +74,8 @@ bool IsWholeImage(int32_t size) {
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");
     Shutdown();
   }
+  // The copies are made from the swap file as it stands.
+  SourceName = Sys().TrueName(SwapFileName);
   DrawCopyBox();
   // The image is fingerprinted before the first target is written from it;
   // every target then gets what was there at this moment, or nothing.
@@ -84,7 +86,9 @@ bool IsWholeImage(int32_t size) {
 }
 
 // What the run came to, for standard output when the program ends: the
-// copies written, verified and incomplete, and where the swap file is.
+// copies written, verified, incomplete and salvaged, the sectors missing
+// from the image and why, the records the duplication log
+// is missing, and where the swap file is.
 std::string ExitReport() {
   auto copies = [](uint16_t n) { return std::to_string(n) + (n == 1 ? " copy" : " copies"); };
   std::string text = "tamsel: " + copies(CopiesWritten) + " written, " +
@@ -105,6 +109,11 @@ std::string ExitReport() {
     text += "tamsel: a salvaged copy is the image as far as the image goes; it is not a whole "
             "copy of the source.\n";
   }
+  if (LogRecordsLost > 0) {
+    text += "tamsel: " + std::to_string(LogRecordsLost) +
+            (LogRecordsLost == 1 ? " log record" : " log records") + " could not be written to " +
+            LogPath() + ".\n";
+  }
   if (FileExists(SwapFileName)) {
     text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
   }
@@ -114,9 +123,10 @@ std::string ExitReport() {
 // The exit status tells a script what the run came to: 0 when every target
 // begun was completed (and verified when asked) from a whole image, or when
 // nothing was written; 2 when a copy is incomplete or salvaged, a copy error
-// was ended with Abort, or the run could not copy at all.
+// was ended with Abort, a record of the duplication log could not be
+// written, or the run could not copy at all.
 int ExitStatus() {
-  if (RunFailed || CopiesIncomplete > 0 || CopiesSalvaged > 0) return 2;
+  if (RunFailed || CopiesIncomplete > 0 || CopiesSalvaged > 0 || LogRecordsLost > 0) return 2;
   if (VerifyAfterWrite && CopiesVerified != CopiesWritten) return 2;
   return 0;
 }

@@ -94,6 +94,9 @@ extern bool VerifyAfterWrite;
 extern uint32_t UnreadableSectors;
 extern uint32_t SectorsNotWritten;
 extern bool TargetVerified;
+// Targets whose write has started in this run; the one being written is
+// the copy of that number.
+extern uint16_t TargetsBegun;
 // Targets written in this run, those read back and found equal, and those
 // left with sectors not written.
 extern uint16_t CopiesWritten;
@@ -132,8 +135,14 @@ extern uint8_t TargetPhase;
 extern bool RunFailed;
 // Targets written from an image that lacks sectors of the source.
 extern uint16_t CopiesSalvaged;
-// The duplication log could not be written and the user was told so once.
+// What the swap file's image was read from in this run: the drive's image
+// file or device, or under DOITAGAIN the swap file itself; empty when not
+// known.
+extern std::string SourceName;
+// The duplication log could not be written and the user was told so once;
+// the records that could not be written to it in this run.
 extern bool LogWarningShown;
+extern uint16_t LogRecordsLost;
 extern uint8_t CopiesLeft;
 extern uint8_t CopiesAtStart;
 extern uint8_t ExtraCopies;

@@ -24,6 +24,25 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 bool Writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
+// One write of the whole record at the end of a file opened for appending.
+// A write that the file system cut short (no room for the rest, a file-size
+// limit) is taken back: the file is cut where the record began, which the
+// file's position after the write tells, so that a line appended by another
+// program just before it stays. 0, or the DOS error of the write.
+uint16_t AppendWhole(int fd, std::string_view record) {
+  ssize_t written = 0;
+  do {
+    written = ::write(fd, record.data(), record.size());
+  } while (written < 0 && errno == EINTR);
+  if (written == static_cast<ssize_t>(record.size())) return 0;
+  if (written < 0) return DosWriteErrorOf(errno);
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  if (written > 0 && (end < written || ::ftruncate(fd, end - written) != 0)) {
+    return DosWriteErrorOf(errno);
+  }
+  return dos::WriteFailed;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
@@ -214,6 +233,23 @@ void HostFiles::Close(FileHandle file) {
   int result = ::close(open->fd);
   files_.Remove(file);
   ioResult_ = result == 0 ? 0 : dos::AccessDenied;
+}
+
+uint16_t HostFiles::AppendRecord(std::string_view name, std::string_view record) {
+  std::filesystem::path path = Resolve(name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return OpenErrorOf(errno, path);
+  struct stat st {};
+  uint16_t result = 0;
+  if (::fstat(fd, &st) != 0) {
+    result = DosErrorOf(errno);
+  } else if (!Writable(st)) {
+    result = dos::AccessDenied;
+  } else {
+    result = AppendWhole(fd, record);
+  }
+  if (::close(fd) != 0 && result == 0) result = DosWriteErrorOf(errno);
+  return result;
 }
 
 uint16_t HostFiles::TakeIoResult() {

@@ -57,6 +57,12 @@ class HostFiles {
   void Close(FileHandle file);
   uint16_t TakeIoResult();
 
+  // Appends the record to the file of that name, made with mode 0644 when
+  // missing, in one write; a write cut short is taken back, so the file
+  // ends as it did before. 0, or the DOS error. A file without any write
+  // permission is refused, for root too, as Open refuses it.
+  uint16_t AppendRecord(std::string_view name, std::string_view record);
+
  private:
   struct OpenFile {
     int fd;

@@ -1,9 +1,8 @@
 #include "linux/information.h"
 
-namespace tamsel {
+#include "system/version.h"
 
-// TAMSEL_VERSION comes from the build, which takes it from the project.
-const char* const TamselVersion = TAMSEL_VERSION;
+namespace tamsel {
 
 namespace {
 
@@ -51,9 +50,12 @@ const char* const UsageText =
     "Environment:\n"
     "  NO_COLOR       when set, the screen is drawn without colours.\n"
     "  TAMSEL_LOG     a file to which one line of JSON is appended per target\n"
-    "                 written: time, drive, type, SHA-256 of the image, result\n"
-    "                 (written, verified, incomplete), sectors not written and\n"
-    "                 sectors unreadable at the source.\n"
+    "                 written: time with its UTC offset, version, copy number,\n"
+    "                 drive, source and target (image or device), type, SHA-256\n"
+    "                 of the image, result (written, verified, incomplete),\n"
+    "                 sectors not written and sectors unreadable at the source.\n"
+    "                 A line is written whole or not at all; those that could\n"
+    "                 not be written are counted in the summary.\n"
     "\n"
     "In an error box while copying, Retry repeats the step that failed and\n"
     "Ignore goes on without it; a copy with sectors not written is shown as\n"
@@ -80,7 +82,7 @@ const char* const UsageText =
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
     if (parameter == "--help") return std::string(UsageText);
-    if (parameter == "--version") return std::string("tamsel ") + TamselVersion + "\n";
+    if (parameter == "--version") return std::string("tamsel ") + ProgramVersion() + "\n";
   }
   return std::nullopt;
 }

@@ -8,9 +8,6 @@
 
 namespace tamsel {
 
-// The program's version, as printed by --version.
-extern const char* const TamselVersion;
-
 // The text that the command line asks for instead of a duplication: the
 // usage when a parameter is exactly "--help", the version when one is
 // exactly "--version" (the first of the two on the line wins). Any other

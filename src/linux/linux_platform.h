@@ -70,6 +70,7 @@ class LinuxPlatform final : public BiosPlatform {
   uint8_t DriveParameterBlock(uint8_t drive) override { return system_.DriveParameterBlock(drive); }
   void NewDisketteConfirmed(uint8_t drive) override { system_.NewDisketteConfirmed(drive); }
   MediumIdentity IdentifyMedium(uint8_t drive) override { return system_.IdentifyMedium(drive); }
+  std::string DriveMediumName(uint8_t drive) override { return system_.DriveMediumName(drive); }
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
     return system_.FindFirst(pattern, attributes);
   }
@@ -92,10 +93,14 @@ class LinuxPlatform final : public BiosPlatform {
   }
   void FileClose(FileHandle file) override { system_.FileClose(file); }
   uint16_t TakeIoResult() override { return system_.TakeIoResult(); }
+  uint16_t AppendRecord(std::string_view path, std::string_view record) override {
+    return system_.AppendRecord(path, record);
+  }
   int32_t MaxAvail() override { return system_.MaxAvail(); }
   int32_t MemAvail() override { return system_.MemAvail(); }
   DosTime GetTime() override { return system_.GetTime(); }
   DosDate GetDate() override { return system_.GetDate(); }
+  int16_t UtcOffsetMinutes() override { return system_.UtcOffsetMinutes(); }
   std::string EnvironmentVariable(std::string_view name) override {
     return system_.EnvironmentVariable(name);
   }

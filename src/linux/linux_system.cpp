@@ -167,6 +167,11 @@ MediumIdentity LinuxSystem::IdentifyMedium(uint8_t drive) {
   return backing == nullptr ? MediumIdentity{} : backing->Identify();
 }
 
+std::string LinuxSystem::DriveMediumName(uint8_t drive) {
+  const DriveBacking* backing = Backing(drive);
+  return backing == nullptr ? std::string() : backing->Current();
+}
+
 // ---------------- Files ----------------
 
 FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) {
@@ -258,6 +263,13 @@ DosDate LinuxSystem::GetDate() {
   ::localtime_r(&seconds, &local);
   return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
           static_cast<uint8_t>(local.tm_mday)};
+}
+
+int16_t LinuxSystem::UtcOffsetMinutes() {
+  time_t seconds = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&seconds, &local);
+  return static_cast<int16_t>(local.tm_gmtoff / 60);
 }
 
 std::string LinuxSystem::EnvironmentVariable(std::string_view name) {

@@ -62,6 +62,7 @@ class LinuxSystem {
   uint8_t DriveParameterBlock(uint8_t drive);
   void NewDisketteConfirmed(uint8_t drive);
   MediumIdentity IdentifyMedium(uint8_t drive);
+  std::string DriveMediumName(uint8_t drive);
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
   FileHandle FileCreate(std::string_view name, uint16_t recordSize);
@@ -73,11 +74,15 @@ class LinuxSystem {
                   uint16_t* moved);
   void FileClose(FileHandle file);
   uint16_t TakeIoResult();
+  uint16_t AppendRecord(std::string_view path, std::string_view record) {
+    return files_.AppendRecord(path, record);
+  }
 
   int32_t MaxAvail();
   int32_t MemAvail();
   DosTime GetTime();
   DosDate GetDate();
+  int16_t UtcOffsetMinutes();
   std::string EnvironmentVariable(std::string_view name);
 
   uint16_t EquipmentList();

@@ -189,6 +189,9 @@ class Platform {
   virtual void NewDisketteConfirmed(uint8_t drive) = 0;
   // What the drive (1 = A) holds now; it does not open or read the diskette.
   virtual MediumIdentity IdentifyMedium(uint8_t drive) = 0;
+  // What the drive (1 = A) holds now, by the name the user knows it by (an
+  // image file or a device); empty when it is known to hold nothing.
+  virtual std::string DriveMediumName(uint8_t drive) = 0;
 
   // --- Directory search and files, in the current directory.
   virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;
@@ -216,13 +219,23 @@ class Platform {
   // The I/O result of the last file operation; taking it clears it.
   virtual uint16_t TakeIoResult() = 0;
 
+  // --- Records appended to a file, apart from the open files above.
+  // Appends the record at the end of the file at `path` (made when missing)
+  // whole or not at all: a record that does not fit leaves the file as it
+  // was, so that a file of lines never holds a line cut short. 0 when the
+  // whole record went in, else the DOS error of the open or of the write
+  // (WriteFailed for a record that did not fit).
+  virtual uint16_t AppendRecord(std::string_view path, std::string_view record) = 0;
+
   // --- Heap figures: the largest free block and the total free memory.
   virtual int32_t MaxAvail() = 0;
   virtual int32_t MemAvail() = 0;
 
-  // --- Clock (DOS 2Ch and 2Ah).
+  // --- Clock (DOS 2Ch and 2Ah), and how far the local time is ahead of
+  // UTC now, in minutes (negative west of Greenwich).
   virtual DosTime GetTime() = 0;
   virtual DosDate GetDate() = 0;
+  virtual int16_t UtcOffsetMinutes() = 0;
 
   // --- The environment: the value of a variable, empty when it is not set.
   virtual std::string EnvironmentVariable(std::string_view name) = 0;

@@ -1,13 +1,8 @@
 // Copies that are right or say so: Retry repeats the step that failed,
 // Ignore goes on and the copy is counted incomplete, every chunk keeps its
-// place in the swap file, VERIFY=YES reads each target back, the summary at
-// the end and the duplication log tell what the copies came to.
-#include <openssl/sha.h>
-
-#include <sstream>
-
+// place in the swap file, VERIFY=YES reads each target back, and the summary
+// at the end tells what the copies came to.
 #include "run_fixture.h"
-#include "system/digest.h"
 
 namespace tamsel {
 namespace {
@@ -153,67 +148,6 @@ TEST_F(HonestCopiesTest, VerifyCatchesALostWriteAndRetryMendsIt) {
     EXPECT_EQ(Differing(target, master), retry ? 0u : 120u);
     EXPECT_EQ(CopiesVerified, retry ? 1 : 0);
   }
-}
-
-std::vector<std::string> Lines(const std::vector<uint8_t>& bytes) {
-  std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Sha256Hex(const std::vector<uint8_t>& data) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(data.data(), data.size(), digest);
-  std::ostringstream hex;
-  for (unsigned char b : digest) hex << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
-  return hex.str();
-}
-
-// One line of JSON per target written, with the fixity of the image; a line
-// already in the log stays.
-TEST_F(HonestCopiesTest, TheLogGetsALinePerTargetWithTheImagesDigest) {
-  const std::string log = "copies.jsonl";
-  const std::string earlier = "{\"earlier\":true}\n";
-  sys.WriteHostFile(log, std::vector<uint8_t>(earlier.begin(), earlier.end()));
-  sys.SetEnvironment("TAMSEL_LOG", log);
-  SourceThen();
-  TargetThen([] {});
-  TargetThen([this] { sys.FailDiskWrites(1, dos::DiskBadSectors, 1); });
-  When("Disk has bad Sectors.", "i");
-  ChoiceThenEnd();
-  EXPECT_EQ(Run({"A:", "2", "VERIFY=YES"}), 2) << "one copy is incomplete";
-  const auto lines = Lines(sys.ReadHostFile(log));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "{\"earlier\":true}");
-  const std::string digest = Sha256Hex(master);
-  const std::string results[] = {"verified", "incomplete"};
-  const int notWritten[] = {0, 120};
-  for (int i = 0; i < 2; ++i) {
-    const std::string& line = lines[size_t(i) + 1];
-    EXPECT_EQ(line.rfind("{\"time\":\"2026-12-12T", 0), 0u) << line;
-    EXPECT_NE(line.find("\",\"drive\":\"A:\",\"type\":\"1.44M\",\"sha256\":\"" + digest +
-                        "\",\"result\":\"" + results[i] + "\",\"sectors_not_written\":" +
-                        std::to_string(notWritten[i]) + ",\"unreadable_source_sectors\":0}"),
-              std::string::npos)
-        << line;
-  }
-}
-
-// A log that cannot be written is said once; the copies are made all the same.
-TEST_F(HonestCopiesTest, ALogThatCannotBeWrittenWarnsOnceAndCopyingGoesOn) {
-  sys.SetEnvironment("TAMSEL_LOG", "missing/copies.jsonl");
-  SourceThen();
-  TargetThen([] {});
-  When("The duplication log cannot be written:", [this] {
-    EXPECT_TRUE(Shows("Copying goes on without it."));
-    sys.Key(13, scan::Enter);
-  });
-  TargetThen([] {});
-  ChoiceThenEnd();
-  EXPECT_EQ(Run({"A:", "2"}), 0);
-  EXPECT_EQ(CopiesWritten, 2);
-  EXPECT_EQ(Differing(target, master), 0u);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # swap file _Temp.%_% never empties or writes another file reached through a
 # link or a second name, a failed step of the copy is repeated by Retry or
 # skipped by Ignore and the copy then called incomplete, VERIFY=YES reads a
-# target back, the summary printed at the end and the duplication log.
+# target back, the summary printed at the end and the duplication log, also
+# on a file system too full for its lines.
 #
 #   copies_e2e.sh <tamsel binary> <case>
 #
@@ -14,7 +15,7 @@
 # Every wait has a deadline and polls; nothing sleeps a fixed time.
 #
 # Exit status 0 passed, 1 failed, 77 skipped (a tool the case needs is
-# missing).
+# missing, or the machine does not allow a tmpfs to be mounted).
 set -u
 
 BIN=$(realpath "${1:?binary}")
@@ -22,6 +23,9 @@ CASE=${2:?case}
 source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
 require_tools tmux mkfs.fat
+
+MOUNTED=""
+cleanup_case() { [[ -z $MOUNTED ]] || umount -l "$MOUNTED" 2>/dev/null; }
 
 SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 TARGET_PROMPT="in TARGET drive A"
@@ -319,9 +323,11 @@ case_verify_catches_lost_write() {
 }
 
 # ---------------------------------------------------------------------------
-# TAMSEL_LOG with two copies and VERIFY=YES.
+# TAMSEL_LOG with two copies and VERIFY=YES, in a time zone 5:45 ahead of UTC.
 #   ok: the log, which already holds a line, keeps it and gets one JSON line
-#       per target: drive, type, the SHA-256 of the image, "verified";
+#       per target: the time with its offset, the version, the copy's
+#       number, drive, source and target images, type, the SHA-256 of the
+#       image, "verified";
 #   missing_dir: the log cannot be made; one warning box after the first
 #       target, none after the second, and both copies are made.
 duplication_log() {
@@ -337,7 +343,7 @@ duplication_log() {
     log=$WORK/missing/log.jsonl
   fi
   start_program "TAMSEL_DRIVE_A=$MASTER:$WORK/t1.img:$WORK/t2.img" "TAMSEL_LOG=$log" \
-                -- A: 2 VERIFY=YES SOUNDON=NO
+                TZ=EAST-05:45 -- A: 2 VERIFY=YES SOUNDON=NO
   read_source
   for t in 1 2; do
     wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
@@ -352,7 +358,7 @@ duplication_log() {
   done
   wait_for "$CHOICE" "$ERROR_TITLE" " Warning "
   keys c
-  expect_exit 0
+  if [[ $where == missing_dir ]]; then expect_exit 2; else expect_exit 0; fi  # 2: log records are missing
   expect_terminal_restored
   wait_for "tamsel: 2 copies written, 2 verified, 0 incomplete."
   same_bytes "$WORK/t1.img" "$MASTER"
@@ -361,11 +367,12 @@ duplication_log() {
     [[ ! -e $WORK/missing ]] || fail "the log's folder was made"
     return
   fi
-  local digest problem
+  local digest version problem
   digest=$(sha256sum "$MASTER" | cut -d ' ' -f 1)
-  problem=$(python3 - "$log" "$digest" 2>&1 <<'PYTHON'
-import json, re, sys
-path, digest = sys.argv[1], sys.argv[2]
+  version=$("$BIN" --version | cut -d ' ' -f 2)
+  problem=$(python3 - "$log" "$digest" "$version" "$MASTER" "$WORK" 2>&1 <<'PYTHON'
+import datetime, json, sys
+path, digest, version, master, work = sys.argv[1:]
 lines = open(path, encoding="utf-8").read().split("\n")
 if lines[-1] != "":
     sys.exit("the log does not end with a line end")
@@ -374,23 +381,105 @@ if len(lines) != 3:
     sys.exit(f"{len(lines)} lines in the log, expected 3")
 if json.loads(lines[0]) != {"earlier": "line"}:
     sys.exit("the line the log held was changed")
+now = datetime.datetime.now(datetime.timezone.utc)
 for n, line in enumerate(lines[1:], 1):
     entry = json.loads(line)
-    expected = {"drive": "A:", "type": "1.44M", "sha256": digest, "result": "verified",
-                "sectors_not_written": 0, "unreadable_source_sectors": 0}
+    expected = {"version": version, "copy": n, "drive": "A:", "source": master,
+                "target": f"{work}/t{n}.img", "type": "1.44M", "sha256": digest,
+                "result": "verified", "sectors_not_written": 0, "unreadable_source_sectors": 0,
+                "lost_image_sectors": 0}
     for key, value in expected.items():
         if entry.get(key) != value:
             sys.exit(f"line {n}: {key} is {entry.get(key)!r}, expected {value!r}")
-    if set(entry) != set(expected) | {"time"}:
-        sys.exit(f"line {n}: keys {sorted(entry)}")
-    if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", entry["time"]):
-        sys.exit(f"line {n}: time {entry['time']!r}")
+    if list(entry) != ["time"] + list(expected):
+        sys.exit(f"line {n}: keys {list(entry)}")
+    # The local time of the zone with its offset: the same moment as now.
+    time = entry["time"]
+    if len(time) != 25 or not time.endswith("+05:45"):
+        sys.exit(f"line {n}: time {time!r}")
+    if abs(datetime.datetime.fromisoformat(time) - now) > datetime.timedelta(minutes=10):
+        sys.exit(f"line {n}: time {time!r} is not the time of the copy, {now.isoformat()}")
 PYTHON
   ) || fail "duplication log: $problem"
 }
 
 case_duplication_log() { duplication_log ok; }
 case_duplication_log_unwritable() { duplication_log missing_dir; }
+
+# ---------------------------------------------------------------------------
+# TAMSEL_LOG on a tmpfs of two pages: the log fills the first but for 100
+# bytes, a file of the user's takes the second, so a line of the log finds
+# room for a part of itself only. Three copies: the lines of the first two
+# are left out whole, with one warning box; the user's file goes before the
+# third, whose line then starts a line of its own. Every line of the log is
+# JSON, and the summary counts the two lines that could not be written.
+case_duplication_log_full() {
+  [[ $(id -u) == 0 ]] || skip "mounting a tmpfs needs root"
+  require_tools python3
+  local page logfs=$WORK/logfs log t problem
+  page=$(getconf PAGESIZE)
+  mkdir "$logfs"
+  mount -t tmpfs -o size=$((2 * page)) tamsel-log "$logfs" 2>/dev/null ||
+    skip "no tmpfs can be mounted here"
+  MOUNTED=$logfs
+  log=$logfs/log.jsonl
+  python3 - "$log" "$page" <<'PYTHON' || fail "could not write the log's first lines"
+import sys
+path, page = sys.argv[1], int(sys.argv[2])
+earlier = '{"earlier":"line"}\n'
+padding = page - 100 - len(earlier) - len('{"pad":""}\n')
+open(path, "w").write(earlier + '{"pad":"' + "x" * padding + '"}\n')
+PYTHON
+  head -c "$page" /dev/zero >"$logfs/user.bin" || fail "could not fill the tmpfs"
+  ! echo x 2>/dev/null >"$logfs/probe" || fail "the tmpfs has room for another page"
+  rm -f "$logfs/probe"
+  make_image "$MASTER" 1440 source
+  for t in 1 2 3; do make_image "$WORK/t$t.img" 1440 blank; done
+  # Named from the program's folder, so that the summary fits a line.
+  start_program "TAMSEL_DRIVE_A=$MASTER:$WORK/t1.img:$WORK/t2.img:$WORK/t3.img" \
+                "TAMSEL_LOG=logfs/log.jsonl" -- A: 3 SOUNDON=NO
+  read_source
+  for t in 1 2 3; do
+    # The prompt for this target shows once the line of the one before has
+    # been tried.
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
+    [[ $t != 3 ]] || rm "$logfs/user.bin"
+    keys Enter
+    wait_until "target $t written" cmp -s "$WORK/t$t.img" "$MASTER"
+    if [[ $t == 1 ]]; then
+      wait_for "The duplication log cannot be written:"
+      keys Enter
+      wait_gone "The duplication log cannot be written:"
+    fi
+  done
+  wait_for "$CHOICE" "$ERROR_TITLE" " Warning "
+  keys c
+  expect_exit 2  # records of the log are missing
+  expect_terminal_restored
+  problem=$(python3 - "$log" "$MASTER" "$WORK/t3.img" 2>&1 <<'PYTHON'
+import json, sys
+path, master, target = sys.argv[1:]
+text = open(path, encoding="utf-8").read()
+if not text.endswith("\n"):
+    sys.exit("the log does not end with a line end")
+lines = text.split("\n")[:-1]
+for n, line in enumerate(lines, 1):
+    try:
+        json.loads(line)
+    except ValueError:
+        sys.exit(f"line {n} is not JSON: {line[:60]!r}...{line[-60:]!r}")
+if len(lines) != 3:
+    sys.exit(f"{len(lines)} lines in the log, expected 3: the two it held and the third copy's")
+entry = json.loads(lines[2])
+expected = {"copy": 3, "source": master, "target": target, "result": "written"}
+for key, value in expected.items():
+    if entry.get(key) != value:
+        sys.exit(f"the last line: {key} is {entry.get(key)!r}, expected {value!r}")
+PYTHON
+  ) || fail "duplication log: $problem"
+  wait_for "tamsel: 3 copies written, 0 verified, 0 incomplete."
+  wait_for "tamsel: 2 log records could not be written to logfs/log.jsonl."
+}
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"

@@ -271,5 +271,60 @@ TEST_F(HostFilesTest, SeekPlacesRecordsAndAccessModesHold) {
   EXPECT_NE(files.Open("swap", 1, FileAccess::ReadOnly), 0);
 }
 
+// Records go at the end of the file, which is made with mode 0644 when
+// missing. A record that meets a file-size limit part way, as a full file
+// system stops it, is taken back, and so is nothing when none of it went in:
+// the file ends as it did, and a later record starts a line of its own.
+TEST_F(HostFilesTest, AppendedRecordsGoInWholeOrNotAtAll) {
+  HostFiles files(dir_);
+  ASSERT_EQ(files.AppendRecord("log", "first\n"), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir_ / "log").permissions(), static_cast<fs::perms>(0644 & ~mask));
+  const std::string kept = "first\n" + std::string(13, 'x') + "\n";  // 20 bytes
+  ASSERT_EQ(files.AppendRecord("log", kept.substr(6)), 0);
+  ASSERT_EQ(Contents(dir_ / "log"), kept);
+
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  const std::string record = std::string(9, 'r') + "\n";
+  for (rlim_t limit : {rlim_t{24}, rlim_t{20}}) {  // room for 4 bytes of it, for none
+    struct rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const uint16_t result = files.AppendRecord("log", record);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(result, dos::WriteFailed) << limit;
+    EXPECT_EQ(Contents(dir_ / "log"), kept) << limit;
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(files.AppendRecord("LOG", "last\n"), 0) << "the name matches in either case";
+  EXPECT_EQ(Contents(dir_ / "log"), kept + "last\n");
+}
+
+// An append that cannot open its file gives the DOS error and makes
+// nothing; a file without any write permission is refused, even by root.
+TEST_F(HostFilesTest, AppendsThatCannotOpenGiveTheDosErrors) {
+  Put("locked", 3);
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir_ / "SUB");
+  HostFiles files(dir_);
+  struct Case {
+    const char* name;
+    uint16_t result;
+  };
+  for (const Case& c : std::vector<Case>{{"NODIR/log", dos::PathNotFound},
+                                         {"locked/log", dos::PathNotFound},
+                                         {"locked", dos::AccessDenied},
+                                         {"SUB", dos::AccessDenied}}) {
+    EXPECT_EQ(files.AppendRecord(c.name, "line\n"), c.result) << c.name;
+  }
+  EXPECT_EQ(Contents(dir_ / "locked"), "xxx");
+  EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
+}
+
 }  // namespace
 }  // namespace tamsel

@@ -184,9 +184,16 @@ TEST_F(LinuxDrives, AStackOfImagesFeedsTheDriveAtEachConfirmation) {
   std::string blank2 = Image("blank2.img", 360);
   DiskOnlySystem sys({master + ":" + blank1 + ":" + blank2, std::nullopt}, dir_);
   EXPECT_EQ(sys.DiskSize(1), -1);  // empty until the first diskette goes in
-  for (int32_t size : {1457664, 730112, 362496, -1, -1}) {
+  EXPECT_EQ(sys.DriveMediumName(1), "");
+  struct Step {
+    int32_t size;
+    std::string name;
+  };
+  for (const Step& step : std::vector<Step>{
+           {1457664, master}, {730112, blank1}, {362496, blank2}, {-1, ""}, {-1, ""}}) {
     sys.NewDisketteConfirmed(1);
-    EXPECT_EQ(sys.DiskSize(1), size);
+    EXPECT_EQ(sys.DiskSize(1), step.size);
+    EXPECT_EQ(sys.DriveMediumName(1), step.name);
   }
 }
 
@@ -417,6 +424,29 @@ TEST(LinuxClock, GetTimeIsTheLocalTimeOfDay) {
     EXPECT_LT(t.hundredths, 100);
     return;
   }
+}
+
+// The offset from UTC follows the time zone, east ahead and west behind,
+// with its minutes.
+TEST(LinuxClock, TheUtcOffsetIsTheTimeZones) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before == nullptr ? "" : before;
+  DiskOnlySystem sys({std::string("a.img"), std::nullopt}, fs::temp_directory_path());
+  struct Case {
+    const char* zone;  // POSIX TZ: the hours to add to the local time to get UTC
+    int16_t minutes;
+  };
+  for (const Case& c : {Case{"UTC0", 0}, Case{"EAST-05:45", 345}, Case{"WEST+03:30", -210}}) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(sys.UtcOffsetMinutes(), c.minutes) << c.zone;
+  }
+  if (before == nullptr) {
+    ::unsetenv("TZ");
+  } else {
+    ::setenv("TZ", saved.c_str(), 1);
+  }
+  ::tzset();
 }
 
 TEST(LinuxMachine, FiguresADosProgramCanWorkWith) {

@@ -323,13 +323,15 @@ uint16_t MemoryPlatform::Injected(std::string_view operation) {
   return onOperation_ ? onOperation_(operation) : 0;
 }
 
-void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image) {
+void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image, std::string name) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
   Shelve(*d);
   d->serial = image.empty() ? 0 : ++lastSerial_;
   d->image = std::move(image);
   d->present = !d->image.empty();
+  d->name = name.empty() ? std::string(1, static_cast<char>('A' + drive - 1)) + ".img"
+                         : std::move(name);
   d->writeProtected = false;
   d->badReads.clear();
   d->badWrites.clear();
@@ -349,16 +351,16 @@ void MemoryPlatform::SetBadSector(uint8_t drive, uint16_t sector, bool onWrite, 
   (onWrite ? d->badWrites : d->badReads)[sector] = code;
 }
 
-void MemoryPlatform::QueueDisk(uint8_t drive, std::vector<uint8_t> image) {
+void MemoryPlatform::QueueDisk(uint8_t drive, std::vector<uint8_t> image, std::string name) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
-  d->queued.emplace_back(std::move(image), 0);
+  d->queued.push_back({std::move(image), std::move(name), 0});
 }
 
 void MemoryPlatform::QueueSameDisk(uint8_t drive, uint64_t serial) {
   Drive* d = DriveAt(drive);
   if (d == nullptr) throw std::out_of_range("no such drive");
-  d->queued.emplace_back(std::vector<uint8_t>(), serial);
+  d->queued.push_back({{}, {}, serial});
 }
 
 uint64_t MemoryPlatform::DiskSerial(uint8_t drive) const {
@@ -459,10 +461,10 @@ void MemoryPlatform::NewDisketteConfirmed(uint8_t drive) {
   if (d == nullptr) return;
   ++d->confirmations;
   if (!d->queued.empty()) {
-    auto [next, serial] = std::move(d->queued.front());
+    auto [next, name, serial] = std::move(d->queued.front());
     d->queued.pop_front();
     if (serial == 0) {
-      InsertDisk(drive, std::move(next));
+      InsertDisk(drive, std::move(next), std::move(name));
     } else {
       // The same diskette again: it holds what it held when it left.
       std::vector<uint8_t> kept = DiskBySerial(serial);
@@ -475,6 +477,11 @@ void MemoryPlatform::NewDisketteConfirmed(uint8_t drive) {
       d->badWrites.clear();
     }
   }
+}
+
+std::string MemoryPlatform::DriveMediumName(uint8_t drive) {
+  const Drive* d = DriveAt(drive);
+  return d != nullptr && d->present ? d->name : std::string();
 }
 
 // ---------------- Files ----------------
@@ -649,6 +656,25 @@ void MemoryPlatform::FileClose(FileHandle file) {
   if (open_.Use(file, ioResult_) == nullptr) return;
   open_.Remove(file);
   ioResult_ = Injected("close");
+}
+
+// A record appended whole, or, when it finds no room, not at all: the file
+// stays as it was, as the real platform leaves it after taking back a write
+// cut short.
+uint16_t MemoryPlatform::AppendRecord(std::string_view path, std::string_view record) {
+  const uint16_t refusal = Refusal(path, true, true);
+  if (refusal != 0) return refusal;
+  std::shared_ptr<MemoryFile> entry = Entry(path);
+  if (entry == nullptr) {
+    entry = std::make_shared<MemoryFile>();
+    files_[HostName(path)] = entry;
+  }
+  if (appendRoom_) {
+    if (record.size() > *appendRoom_) return dos::WriteFailed;
+    *appendRoom_ -= record.size();
+  }
+  entry->bytes.insert(entry->bytes.end(), record.begin(), record.end());
+  return 0;
 }
 
 uint16_t MemoryPlatform::TakeIoResult() {

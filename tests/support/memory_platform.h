@@ -15,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "system/bios_platform.h"
@@ -118,6 +120,8 @@ class MemoryPlatform : public BiosPlatform {
   // Virtual clock: time of day in milliseconds since midnight.
   void SetTime(int hours, int minutes, int seconds, int hundredths = 0);
   void SetDate(uint16_t year, uint8_t month, uint8_t day) { date_ = {year, month, day}; }
+  // How far the local time is ahead of UTC, in minutes; 0 at the start.
+  void SetUtcOffset(int16_t minutes) { utcOffsetMinutes_ = minutes; }
   // The program's environment.
   void SetEnvironment(const std::string& name, const std::string& value) {
     environment_[name] = value;
@@ -127,8 +131,9 @@ class MemoryPlatform : public BiosPlatform {
   uint64_t Milliseconds() const { return clockMs_; }
   void Advance(uint32_t milliseconds);
 
-  // Drives 1 = A, 2 = B.
-  void InsertDisk(uint8_t drive, std::vector<uint8_t> image);
+  // Drives 1 = A, 2 = B. A diskette goes in with the name of the image it
+  // stands for; without one it is named after its drive ("A.img").
+  void InsertDisk(uint8_t drive, std::vector<uint8_t> image, std::string name = {});
   void EjectDisk(uint8_t drive);
   void SetWriteProtected(uint8_t drive, bool on);
   // Reading (or writing) the sector fails with the code.
@@ -137,7 +142,7 @@ class MemoryPlatform : public BiosPlatform {
   // The next NewDisketteConfirmed for the drive puts this image in. With a
   // serial, the diskette is the one that carried that serial before (as the
   // same image file named again): what it held then is put back in.
-  void QueueDisk(uint8_t drive, std::vector<uint8_t> image);
+  void QueueDisk(uint8_t drive, std::vector<uint8_t> image, std::string name = {});
   void QueueSameDisk(uint8_t drive, uint64_t serial);
   const std::vector<uint8_t>& DiskImage(uint8_t drive) const;
   // Every diskette put into a drive has a serial of its own, its identity;
@@ -166,6 +171,10 @@ class MemoryPlatform : public BiosPlatform {
   void SetReadOnly(const std::string& name, bool on = true);
   // The full path that TrueName gives for names of the current directory.
   static constexpr const char* CurrentDirectory = "/memory";
+  // The file system of the files has room for this many more bytes of
+  // appended records; a record that does not fit is not appended. No limit
+  // at the start.
+  void SetAppendRoom(size_t bytes) { appendRoom_ = bytes; }
 
   // Machine.
   void SetFreeMemory(int32_t maxAvail, std::optional<int32_t> memAvail = {});
@@ -186,6 +195,7 @@ class MemoryPlatform : public BiosPlatform {
   uint8_t DriveParameterBlock(uint8_t drive) override;
   void NewDisketteConfirmed(uint8_t drive) override;
   MediumIdentity IdentifyMedium(uint8_t drive) override;
+  std::string DriveMediumName(uint8_t drive) override;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
@@ -197,11 +207,13 @@ class MemoryPlatform : public BiosPlatform {
                   uint16_t* moved) override;
   void FileClose(FileHandle file) override;
   uint16_t TakeIoResult() override;
+  uint16_t AppendRecord(std::string_view path, std::string_view record) override;
 
   int32_t MaxAvail() override { return maxAvail_; }
   int32_t MemAvail() override { return memAvail_; }
   DosTime GetTime() override;
   DosDate GetDate() override { return date_; }
+  int16_t UtcOffsetMinutes() override { return utcOffsetMinutes_; }
   std::string EnvironmentVariable(std::string_view name) override;
 
   uint8_t SingleFloppyDrive() override { return singleFloppy_; }
@@ -243,10 +255,16 @@ class MemoryPlatform : public BiosPlatform {
   struct Drive {
     bool present = false;
     std::vector<uint8_t> image;
+    std::string name;
     bool writeProtected = false;
     std::map<uint16_t, uint16_t> badReads;
     std::map<uint16_t, uint16_t> badWrites;
-    std::deque<std::pair<std::vector<uint8_t>, uint64_t>> queued;  // serial 0: a new one
+    struct Queued {
+      std::vector<uint8_t> image;
+      std::string name;
+      uint64_t serial = 0;  // 0: a new diskette
+    };
+    std::deque<Queued> queued;
     int confirmations = 0;
     uint64_t serial = 0;
   };
@@ -310,7 +328,9 @@ class MemoryPlatform : public BiosPlatform {
   std::map<std::string, std::shared_ptr<MemoryFile>> files_;  // by host name as first made
   FileTable<OpenMemoryFile> open_;
   uint16_t ioResult_ = 0;
+  std::optional<size_t> appendRoom_;
   DosDate date_{2026, 12, 12};
+  int16_t utcOffsetMinutes_ = 0;
   std::map<std::string, std::string> environment_;
   std::string standardOutput_;
   std::array<int, 2> resets_{};

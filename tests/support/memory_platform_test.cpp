@@ -190,6 +190,7 @@ TEST(MemoryPlatformDrives, SizesFaultsAndDisketteChanges) {
   sys.InsertDisk(1, source);
   EXPECT_EQ(sys.DiskSize(1), 1457664);
   EXPECT_EQ(sys.DriveParameterBlock(1), 0);
+  EXPECT_EQ(sys.DriveMediumName(1), "A.img") << "a diskette without a name is named by its drive";
   EXPECT_EQ(sys.AbsoluteDiskRead(0, 4, 0, buffer.data()), 0);
   EXPECT_EQ(buffer[SectorBytes * 2], 0x42);
 
@@ -207,14 +208,18 @@ TEST(MemoryPlatformDrives, SizesFaultsAndDisketteChanges) {
   EXPECT_EQ(sys.AbsoluteDiskWrite(0, 1, 5, buffer.data()), 0);
   EXPECT_EQ(sys.DiskImage(1)[5 * SectorBytes], 0x99);
 
-  // The next diskette goes in when the user confirms, not before.
-  sys.QueueDisk(1, Formatted(720, 2, 112, 2));
+  // The next diskette goes in, with its name, when the user confirms, not before.
+  sys.QueueDisk(1, Formatted(720, 2, 112, 2), "second.img");
   EXPECT_EQ(sys.DiskSize(1), 1457664);
+  EXPECT_EQ(sys.DriveMediumName(1), "A.img");
   sys.NewDisketteConfirmed(1);
   EXPECT_EQ(sys.DiskSize(1), 362496);
+  EXPECT_EQ(sys.DriveMediumName(1), "second.img");
   EXPECT_EQ(sys.Confirmations(1), 1);
   sys.NewDisketteConfirmed(1);  // nothing queued: the same diskette stays
   EXPECT_EQ(sys.DiskSize(1), 362496);
+  sys.EjectDisk(1);
+  EXPECT_EQ(sys.DriveMediumName(1), "");
 }
 
 TEST(MemoryPlatformDrives, FailedReadsKeepEveryReadableSector) {
@@ -410,6 +415,38 @@ TEST(MemoryPlatformFiles, SeekPlacesRecordsAndAccessModesHold) {
   sys.FileSeek(r, 0, SeekOrigin::Start);
   EXPECT_EQ(sys.TakeIoResult(), dos::InvalidHandle);
   EXPECT_EQ(sys.TrueName("SWAP"), std::string(MemoryPlatform::CurrentDirectory) + "/swap");
+}
+
+// Records are appended whole or not at all: one that finds too little room
+// leaves the file as it was, and a shorter one may still fit after it. An
+// append makes a missing file but no folder, and never writes a read-only
+// file or a folder.
+TEST(MemoryPlatformFiles, AppendedRecordsGoInWholeOrNotAtAll) {
+  MemoryPlatform sys;
+  sys.WriteHostFile("LOCKED", {2});
+  sys.SetReadOnly("LOCKED");
+  sys.MakeDirectory("SUB");
+  sys.SetAppendRoom(10);
+  struct Case {
+    const char* path;
+    const char* record;
+    uint16_t result;
+    const char* log;  // what log.txt holds afterwards
+  };
+  for (const Case& c : std::vector<Case>{{"log.txt", "one\n", 0, "one\n"},
+                                         {"LOG.TXT", "twotwo\n", dos::WriteFailed, "one\n"},
+                                         {"log.txt", "two\n", 0, "one\ntwo\n"},
+                                         {"log.txt", "xyz", dos::WriteFailed, "one\ntwo\n"},
+                                         {"NODIR/log.txt", "", dos::PathNotFound, "one\ntwo\n"},
+                                         {"LOCKED", "", dos::AccessDenied, "one\ntwo\n"},
+                                         {"SUB", "", dos::AccessDenied, "one\ntwo\n"}}) {
+    EXPECT_EQ(sys.AppendRecord(c.path, c.record), c.result) << c.path << " " << c.record;
+    const std::string log = c.log;
+    EXPECT_EQ(sys.ReadHostFile("log.txt"), std::vector<uint8_t>(log.begin(), log.end()))
+        << c.record;
+  }
+  EXPECT_EQ(sys.ReadHostFile("LOCKED"), std::vector<uint8_t>{2});
+  EXPECT_FALSE(sys.HasHostFile("NODIR"));
 }
 
 TEST(DosWildcards, MatchAsADirectorySearchDoes) {
