@@ -178,18 +178,20 @@ FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) 
   return files_.FindFirst(pattern, attributes);
 }
 
-FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize) {
+FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize,
+                                   FileSharing sharing) {
   // The diskettes in the drives now: a file that is one of them is never
   // emptied to become the new file.
   std::vector<FileIdentity> media;
   for (const DriveBacking* backing : {&driveA_, &driveB_}) {
     if (auto medium = IdentityOfPath(backing->Current())) media.push_back(*medium);
   }
-  return files_.Create(name, recordSize, media);
+  return files_.Create(name, recordSize, media, sharing);
 }
 
-FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) {
-  return files_.Open(name, recordSize, access);
+FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                                 FileSharing sharing) {
+  return files_.Open(name, recordSize, access, sharing);
 }
 
 void LinuxSystem::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {

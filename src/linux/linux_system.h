@@ -63,8 +63,10 @@ class LinuxSystem {
   void NewDisketteConfirmed(uint8_t drive);
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
-  FileHandle FileCreate(std::string_view name, uint16_t recordSize);
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access);
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize,
+                        FileSharing sharing = FileSharing::Compatible);
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                      FileSharing sharing = FileSharing::Compatible);
   void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin);
   std::string TrueName(std::string_view name);
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved);

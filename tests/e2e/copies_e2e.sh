@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Copies that are right or say so, by the real program in a tmux pane: the
 # swap file _Temp.%_% never empties or writes another file reached through a
-# link or a second name, a failed step of the copy is repeated by Retry or
+# link or a second name, and is one run's alone while another run in the
+# same folder waits; a failed step of the copy is repeated by Retry or
 # skipped by Ignore and the copy then called incomplete, VERIFY=YES reads a
 # target back, the summary printed at the end and the duplication log.
 #
@@ -28,6 +29,7 @@ TARGET_PROMPT="in TARGET drive A"
 CHOICE="Exit to Main Menu"
 ERROR_TITLE="Recommend (A)bort"
 SWAP_REFUSED="Cannot use the swap file _Temp.%_%:"
+SWAP_IN_USE="The swap file _Temp.%_% is in use:"
 INCOMPLETE="INCOMPLETE:"
 SWAP="$WORK/_Temp.%_%"
 MASTER="$WORK/master.img"
@@ -204,6 +206,69 @@ case_doitagain_through_link() {
   same_bytes "$WORK/t1.img" "$WORK/disk.img"
   same_bytes "$WORK/t2.img" "$WORK/disk.img"
 }
+
+# ---------------------------------------------------------------------------
+# Two runs in one folder share the name _Temp.%_%, and the swap file is the
+# first run's alone. The first reads its master (or, under DOITAGAIN, takes
+# the image a link of that name points to) and waits at its target prompt; a
+# second run in the same folder with another master shows that the swap
+# file is in use when its source's Ok would make it, and leaves the first
+# run's image (and link) as it was. After the second's Abort the first writes
+# its own master. Once the first has ended, a new run uses the folder.
+#   swap_in_use read|doitagain
+swap_in_use() {
+  local first=$1 name
+  require_tools mcopy
+  # Masters of the same size that differ in their files.
+  for name in A B; do
+    make_blank "$WORK/master$name.img" 1440
+    echo "the diskette of run $name" >"$WORK/RUN$name.TXT"
+    mcopy -i "$WORK/master$name.img" "$WORK/RUN$name.TXT" :: || fail "mcopy could not fill master$name.img"
+    cp "$WORK/master$name.img" "$WORK/master$name.before"
+    make_blank "$WORK/copy$name.img" 1440
+    cp "$WORK/copy$name.img" "$WORK/blank$name.img"
+  done
+  ! cmp -s "$WORK/masterA.img" "$WORK/masterB.img" || fail "the two masters are the same"
+  if [[ $first == doitagain ]]; then
+    ln -s masterA.img "$SWAP" || fail "could not make the link"
+    start_program "TAMSEL_DRIVE_A=$WORK/copyA.img" -- A: 1 DOITAGAIN SOUNDON=NO
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+  else
+    start_program "TAMSEL_DRIVE_A=$WORK/masterA.img:$WORK/copyA.img" -- A: 1 SOUNDON=NO
+    read_source
+  fi
+  same_bytes "$SWAP" "$WORK/masterA.img"
+
+  beside start_program "TAMSEL_DRIVE_A=$WORK/masterB.img:$WORK/copyB.img" -- A: 1 SOUNDON=NO
+  beside wait_for "$SOURCE_PROMPT"
+  beside keys Enter
+  beside wait_for "$SWAP_IN_USE" "$TARGET_PROMPT"
+  beside wait_for "another copy run is using it."
+  same_bytes "$SWAP" "$WORK/masterA.img"
+  [[ $first != doitagain || -L $SWAP ]] || fail "the link the first run reads through was replaced"
+  beside keys a
+  beside expect_exit 0
+  beside expect_terminal_restored
+  beside wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyB.img" "$WORK/blankB.img"
+
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyA.img" "$WORK/masterA.img"
+  same_bytes "$WORK/masterA.img" "$WORK/masterA.before"
+
+  start_program "TAMSEL_DRIVE_A=$WORK/masterB.img:$WORK/copyB.img" -- A: 1 SOUNDON=NO
+  read_source
+  same_bytes "$SWAP" "$WORK/masterB.img"
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyB.img" "$WORK/masterB.img"
+  same_bytes "$WORK/masterA.img" "$WORK/masterA.before"
+  same_bytes "$WORK/masterB.img" "$WORK/masterB.before"
+}
+
+case_swap_in_use() { swap_in_use read; }
+case_swap_in_use_doitagain() { swap_in_use doitagain; }
 
 # ---------------------------------------------------------------------------
 # One system call on one file goes wrong: the `when`-th call of the kind on

@@ -458,13 +458,21 @@ void MemoryPlatform::SetReadOnly(const std::string& name, bool on) {
   entry->readOnly = on;
 }
 
-uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWriting) const {
+void MemoryPlatform::SetHeldElsewhere(const std::string& name, bool on) {
+  std::shared_ptr<MemoryFile> entry = Entry(name);
+  if (entry == nullptr) throw std::logic_error("no file " + name);
+  entry->heldElsewhere = on;
+}
+
+uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWriting,
+                                 FileSharing sharing) const {
   const std::string hostName = HostName(name);
   const bool folder = FolderExists(hostName);
   std::shared_ptr<MemoryFile> entry = folder ? Entry(hostName) : nullptr;
   if (entry == nullptr) return create && folder ? 0 : DosOpenErrorOf(ENOENT, folder);
   if (entry->directory) return dos::AccessDenied;
-  return entry->readOnly && (create || forWriting) ? dos::AccessDenied : 0;
+  if (entry->readOnly && (create || forWriting)) return dos::AccessDenied;
+  return entry->heldElsewhere && sharing == FileSharing::DenyAll ? dos::LockViolation : 0;
 }
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
@@ -494,8 +502,9 @@ FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attribute
   return FindInFolder(entries, LeafOf(hostName), attributes);
 }
 
-FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize) {
-  ioResult_ = Refusal(name, true, true);
+FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize,
+                                      FileSharing sharing) {
+  ioResult_ = Refusal(name, true, true, sharing);
   if (ioResult_ != 0) return 0;
   std::shared_ptr<MemoryFile> entry = Entry(name);
   if (entry == nullptr) {
@@ -507,9 +516,9 @@ FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize
 }
 
 FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
-                                    FileAccess access) {
+                                    FileAccess access, FileSharing sharing) {
   const bool forWriting = access != FileAccess::ReadOnly;
-  ioResult_ = Refusal(name, false, forWriting);
+  ioResult_ = Refusal(name, false, forWriting, sharing);
   if (ioResult_ != 0) return 0;
   return open_.Add({Entry(name), RecordSizeOf(recordSize), forWriting});
 }
