@@ -123,11 +123,14 @@ bool UntilDoneOrIgnored(Step step) {
 bool DiskTransferDone() { return ErrorCode == 0 && !CheckIo(); }
 
 // The swap file is created or opened until it works or the user aborts:
-// without it there is nothing to copy, so its box has no Ignore.
+// without it there is nothing to copy, so its box has no Ignore. It is this
+// run's alone: another run in the same folder may neither empty nor read it
+// meanwhile, nor this run use another's.
 void OpenSwapFile(bool create) {
   while (true) {
-    SwapFile = create ? Sys().FileCreate(SwapFileName, 1)
-                      : Sys().FileOpen(SwapFileName, 1, FileAccess::ReadOnly);
+    SwapFile = create ? Sys().FileCreate(SwapFileName, 1, FileSharing::DenyAll)
+                      : Sys().FileOpen(SwapFileName, 1, FileAccess::ReadOnly,
+                                       FileSharing::DenyAll);
     if (!CheckIo() && SwapFile != 0) break;
     ShowError();
   }
@@ -506,6 +509,11 @@ void CloseSwapFile() {
     SwapFile = 0;
   }
   CheckIo();
+}
+
+void HoldSwapFile() {
+  OpenSwapFile(false);
+  CloseSwapFile();
 }
 
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first) {

@@ -37,6 +37,10 @@ void FingerprintSwapFile();
 // Closes the swap file when it is open and discards the I/O result, so that
 // a failed close leaves nothing behind.
 void CloseSwapFile();
+// Takes the swap file, as it is, for this run before anything reads it:
+// while another run holds it the error box asks, until it can be held or
+// the user aborts. The hold lasts until the program ends.
+void HoldSwapFile();
 
 // The progress bar of CurrentSector out of TotalSectors on the row (9 reading,
 // 13 writing).

@@ -1,17 +1,19 @@
 // Tamsel's entry on Linux. The checks that can refuse to start come before
 // anything is drawn: the current folder must exist (the swap file goes
 // there), the drive named on the command line must have something to stand
-// on, and the terminal must be one of at least 80 x 25 cells. Then the
-// terminal platform is installed and the duplicator starts; it never
-// returns, every way out ends through the platform's Exit, which gives the
-// terminal back. Nothing unexpected leaves this function: the terminal is
-// given back, the error is named and the status is 1.
+// on, no drive's list may name the swap file, and the terminal must be one
+// of at least 80 x 25 cells. Then the terminal platform is installed and the
+// duplicator starts; it never returns, every way out ends through the
+// platform's Exit, which gives the terminal back. Nothing unexpected leaves
+// this function: the terminal is given back, the error is named and the
+// status is 1.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "app/state.h"
 #include "linux/information.h"
 #include "linux/linux_platform.h"
 #include "system/platform.h"
@@ -39,6 +41,10 @@ int Run(const std::vector<std::string>& parameters) {
 
   const char driveLetter = parameters.empty() || parameters[0].empty() ? 'A' : parameters[0][0];
   if (const std::string problem = DriveSetupProblem(driveLetter); !problem.empty()) {
+    std::fputs(problem.c_str(), stderr);
+    return 1;
+  }
+  if (const std::string problem = SwapFileDriveProblem(SwapFileName, *folder); !problem.empty()) {
     std::fputs(problem.c_str(), stderr);
     return 1;
   }

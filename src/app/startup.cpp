@@ -63,6 +63,8 @@ bool IsWholeImage(int32_t size) {
     ShowError();
     Shutdown();
   }
+  // Held before its size is taken: another run must not make it anew meanwhile.
+  HoldSwapFile();
   // Only a whole image can be written back: a swap file cut short (by an
   // abort while reading) or of a foreign size would give targets that fail
   // the size check or a progress bar over no sectors.

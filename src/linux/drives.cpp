@@ -127,14 +127,19 @@ Medium Look(const std::string& path) {
 
 }  // namespace
 
-DriveBacking::DriveBacking(std::string_view paths) {
+std::vector<std::string> DrivePaths(std::string_view paths) {
+  std::vector<std::string> list;
   size_t start = 0;
   while (true) {
     size_t colon = paths.find(':', start);
-    paths_.emplace_back(paths.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    list.emplace_back(paths.substr(start, colon == std::string_view::npos ? colon : colon - start));
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
+  return list;
+}
+
+DriveBacking::DriveBacking(std::string_view paths) : paths_(DrivePaths(paths)) {
   if (paths_.size() == 1) current_ = paths_.front();
 }
 

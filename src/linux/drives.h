@@ -12,6 +12,9 @@
 
 namespace tamsel {
 
+// The paths of a drive's list, in their order: the text between the ":".
+std::vector<std::string> DrivePaths(std::string_view paths);
+
 class DriveBacking {
  public:
   // One path: the drive always holds whatever is at that path when it is

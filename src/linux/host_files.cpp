@@ -1,6 +1,7 @@
 #include "linux/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ uint16_t AppendWhole(int fd, std::string_view record) {
   return dos::WriteFailed;
 }
 
+// Tries the exclusive lock without waiting: 0 when it is taken, else errno.
+int TryLock(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
@@ -55,6 +64,7 @@ HostFiles::HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) 
 
 HostFiles::~HostFiles() {
   for (const auto& [handle, file] : files_.Files()) ::close(file.fd);
+  for (const HeldFile& held : held_) ::close(held.fd);
 }
 
 std::filesystem::path HostFiles::Resolve(std::string_view name) const {
@@ -92,13 +102,52 @@ FileHandle HostFiles::Remember(int fd, uint16_t recordSize, FileIdentity identit
   return files_.Add(OpenFile{fd, RecordSizeOf(recordSize), identity});
 }
 
+bool HostFiles::Holds(const FileIdentity& identity) const {
+  for (const HeldFile& held : held_) {
+    if (held.identity == identity) return true;
+  }
+  return false;
+}
+
+uint16_t HostFiles::Hold(int fd, const FileIdentity& identity) {
+  if (Holds(identity)) return 0;
+  if (const int error = TryLock(fd); error != 0) {
+    return error == EWOULDBLOCK ? dos::LockViolation : DosErrorOf(error);
+  }
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) {
+    const int error = errno;
+    ::flock(fd, LOCK_UN);
+    return DosErrorOf(error);
+  }
+  held_.push_back({identity, kept});
+  return 0;
+}
+
+bool HostFiles::HeldElsewhere(const std::filesystem::path& path) const {
+  // Without waiting on a device or a pipe that the link may name.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  // A lock taken here only to look is let go with the descriptor.
+  const bool held = ::fstat(fd, &st) == 0 && !Holds(IdentityOf(st)) && TryLock(fd) == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
-                              const std::vector<FileIdentity>& inUse) {
+                              const std::vector<FileIdentity>& inUse, FileSharing sharing) {
   std::filesystem::path path = Resolve(name);
+  const bool hold = sharing == FileSharing::DenyAll;
   // A symbolic link of that name is replaced, never followed: the file it
-  // points to (perhaps the master image) must not be emptied.
+  // points to (perhaps the master image) must not be emptied. A link
+  // through which another run uses its image stays.
   struct stat link {};
   const bool found = ::lstat(path.c_str(), &link) == 0;
+  if (found && S_ISLNK(link.st_mode) && hold && HeldElsewhere(path)) {
+    ioResult_ = dos::LockViolation;
+    return 0;
+  }
   if (found && S_ISLNK(link.st_mode) && ::unlink(path.c_str()) != 0) {
     ioResult_ = OpenErrorOf(errno, path);
     return 0;
@@ -125,6 +174,8 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
       if (identity == IdentityOf(st)) refusal = dos::SharingViolation;
     }
   }
+  // Held before it is emptied, so that another run's image is never lost.
+  if (refusal == 0 && hold) refusal = Hold(fd, IdentityOf(st));
   if (refusal == 0 && ::ftruncate(fd, 0) != 0) refusal = DosWriteErrorOf(errno);
   if (refusal != 0) {
     ::close(fd);
@@ -135,7 +186,8 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
   return Remember(fd, recordSize, IdentityOf(st));
 }
 
-FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAccess access) {
+FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAccess access,
+                           FileSharing sharing) {
   std::filesystem::path path = Resolve(name);
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -154,6 +206,13 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAcces
     ::close(fd);
     ioResult_ = dos::AccessDenied;
     return 0;
+  }
+  if (sharing == FileSharing::DenyAll) {
+    if (const uint16_t refusal = Hold(fd, IdentityOf(st)); refusal != 0) {
+      ::close(fd);
+      ioResult_ = refusal;
+      return 0;
+    }
   }
   ioResult_ = 0;
   return Remember(fd, recordSize, IdentityOf(st));

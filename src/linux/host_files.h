@@ -40,13 +40,17 @@ class HostFiles {
   // that name is removed first and leaves what it points to alone. A file
   // with more than one name, or one of `inUse` (the drives' diskette
   // images), is never emptied: the create fails with a sharing violation.
+  // With DenyAll the file is held (see Hold) before it is emptied, and a
+  // link to a file another holds is not removed: a lock violation.
   FileHandle Create(std::string_view name, uint16_t recordSize,
-                    const std::vector<FileIdentity>& inUse = {});
+                    const std::vector<FileIdentity>& inUse = {},
+                    FileSharing sharing = FileSharing::Compatible);
   // Opens an existing file, following links. For writing, a file without
   // any write permission counts as read-only even where the system would
-  // let the program write it (as root).
+  // let the program write it (as root). With DenyAll the file is held.
   FileHandle Open(std::string_view name, uint16_t recordSize,
-                  FileAccess access = FileAccess::ReadWrite);
+                  FileAccess access = FileAccess::ReadWrite,
+                  FileSharing sharing = FileSharing::Compatible);
   void Seek(FileHandle file, uint32_t record, SeekOrigin origin = SeekOrigin::Start);
   // The full path the name stands for.
   std::string TrueName(std::string_view name) const;
@@ -69,13 +73,29 @@ class HostFiles {
     uint16_t recordSize;
     FileIdentity identity;
   };
+  // A file held for as long as these services last: a descriptor of its own
+  // keeps the lock when the file's handles are closed.
+  struct HeldFile {
+    FileIdentity identity;
+    int fd;
+  };
   // The host path for a DOS name: an existing entry whose name matches in
   // either case, else the name as given.
   std::filesystem::path Resolve(std::string_view name) const;
   FileHandle Remember(int fd, uint16_t recordSize, FileIdentity identity);
+  bool Holds(const FileIdentity& identity) const;
+  // Holds the file open on `fd` with an exclusive lock that no other open
+  // of it shares (flock, one per open of the file), so that every other
+  // run's hold is refused: 0, a lock violation when another holds it, or
+  // the error. A file held already is not locked again: a second lock from
+  // another open in this process would be refused by the first.
+  uint16_t Hold(int fd, const FileIdentity& identity);
+  // Whether another holds the file that the link at `path` points to.
+  bool HeldElsewhere(const std::filesystem::path& path) const;
 
   std::filesystem::path folder_;
   FileTable<OpenFile> files_;
+  std::vector<HeldFile> held_;
   uint16_t ioResult_ = 0;
 };
 

@@ -74,11 +74,13 @@ class LinuxPlatform final : public BiosPlatform {
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
     return system_.FindFirst(pattern, attributes);
   }
-  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override {
-    return system_.FileCreate(name, recordSize);
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize,
+                        FileSharing sharing = FileSharing::Compatible) override {
+    return system_.FileCreate(name, recordSize, sharing);
   }
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override {
-    return system_.FileOpen(name, recordSize, access);
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                      FileSharing sharing = FileSharing::Compatible) override {
+    return system_.FileOpen(name, recordSize, access, sharing);
   }
   void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override {
     system_.FileSeek(file, record, origin);

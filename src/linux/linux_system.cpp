@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "system/boot_sector.h"
+#include "system/dos_files.h"
 
 namespace tamsel {
 
@@ -41,6 +43,68 @@ int32_t FreeMemory() {
   if (pages <= 0 || pageSize <= 0) return static_cast<int32_t>(ConventionalMemory);
   int64_t bytes = int64_t{pages} * pageSize;
   return static_cast<int32_t>(std::min(bytes, ConventionalMemory));
+}
+
+// A path made absolute against `base`, its folders resolved to the real ones
+// (links, "." and ".."), the last part as written. Empty for a path that ends
+// in a folder, which is never the swap file.
+std::filesystem::path Placed(const std::filesystem::path& path, const std::filesystem::path& base) {
+  const std::filesystem::path full = path.is_absolute() ? path : base / path;
+  const std::filesystem::path leaf = full.filename();
+  if (leaf.empty() || leaf == "." || leaf == "..") return {};
+  std::error_code error;
+  std::filesystem::path parent = std::filesystem::weakly_canonical(full.parent_path(), error);
+  if (error) parent = full.parent_path().lexically_normal();
+  return parent / leaf;
+}
+
+// Every place a drive's path leads to: the path itself, then what each
+// symbolic link on the way names, also a link to a file not made yet.
+std::vector<std::filesystem::path> PlacesReached(const std::string& path,
+                                                 const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> places;
+  std::filesystem::path next = path;
+  std::filesystem::path base = folder;
+  // No more links than the system follows: a loop of links ends.
+  for (int links = 0; links <= 40; ++links) {
+    const std::filesystem::path at = Placed(next, base);
+    if (at.empty()) break;
+    places.push_back(at);
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) break;
+    next = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    base = at.parent_path();
+  }
+  return places;
+}
+
+// The swap file as a file of its own. A link of its name is not: a source
+// read replaces the link, and DOITAGAIN only reads what it names (a drive
+// whose diskette that is refuses to be written while the swap file is open).
+std::optional<FileIdentity> SwapFileIdentity(std::string_view swapFile,
+                                             const std::filesystem::path& folder) {
+  const std::string path = HostFiles(folder).TrueName(swapFile);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return std::nullopt;
+  return IdentityOfPath(path);
+}
+
+// Whether a path of a drive's list leads to the swap file's place, or is the
+// swap file under another name.
+bool NamesSwapFile(const std::string& path, const std::filesystem::path& swapPlace,
+                   const std::optional<FileIdentity>& swapIdentity,
+                   const std::filesystem::path& folder) {
+  if (path.empty()) return false;
+  for (const std::filesystem::path& place : PlacesReached(path, folder)) {
+    if (place.parent_path() == swapPlace.parent_path() &&
+        SameDosName(place.filename().string(), swapPlace.filename().string())) {
+      return true;
+    }
+  }
+  const std::filesystem::path given(path);
+  const std::filesystem::path full = given.is_absolute() ? given : folder / given;
+  return swapIdentity && IdentityOfPath(full.string()) == swapIdentity;
 }
 
 uint64_t LocalTimeOfDayMs() {
@@ -85,6 +149,26 @@ std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup) {
          " to a floppy drive's device or to a diskette image file, for example\n" + "  " +
          name + "=/dev/sdb            (a USB floppy drive)\n" + "  " + name +
          "=master.img:blank.img (images given one after another, at each \"Insert\" prompt)\n";
+}
+
+std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder) {
+  return SwapFileDriveProblem(swapFile, folder, DriveSetup::FromEnvironment());
+}
+
+std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder,
+                                 const DriveSetup& setup) {
+  const std::filesystem::path swapPlace = Placed(HostName(swapFile), folder);
+  const std::optional<FileIdentity> swapIdentity = SwapFileIdentity(swapFile, folder);
+  for (const auto& [variable, list] : {std::pair{"TAMSEL_DRIVE_A", &setup.driveA},
+                                       std::pair{"TAMSEL_DRIVE_B", &setup.driveB}}) {
+    if (!*list) continue;
+    for (const std::string& path : DrivePaths(**list)) {
+      if (!NamesSwapFile(path, swapPlace, swapIdentity, folder)) continue;
+      return std::string("tamsel: ") + variable + " names the swap file " + std::string(swapFile) +
+             " (as \"" + path + "\"); the swap file cannot be a diskette.\n";
+    }
+  }
+  return {};
 }
 
 std::optional<std::filesystem::path> CurrentFolder(std::string& problem) {
@@ -188,18 +272,20 @@ FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) 
   return files_.FindFirst(pattern, attributes);
 }
 
-FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize) {
+FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize,
+                                   FileSharing sharing) {
   // The diskettes in the drives now: a file that is one of them is never
   // emptied to become the new file.
   std::vector<FileIdentity> media;
   for (const DriveBacking* backing : {&driveA_, &driveB_}) {
     if (auto medium = IdentityOfPath(backing->Current())) media.push_back(*medium);
   }
-  return files_.Create(name, recordSize, media);
+  return files_.Create(name, recordSize, media, sharing);
 }
 
-FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) {
-  return files_.Open(name, recordSize, access);
+FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                                 FileSharing sharing) {
+  return files_.Open(name, recordSize, access, sharing);
 }
 
 void LinuxSystem::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {

@@ -39,6 +39,18 @@ std::string DefaultDrivePath(uint8_t driveNumber);
 std::string DriveSetupProblem(char driveLetter);
 std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 
+// Whether a drive's list (TAMSEL_DRIVE_A or TAMSEL_DRIVE_B, at any place in
+// it) names the swap file of the folder, asked before the screen starts: the
+// swap file is made anew from each source, so a diskette that is that file
+// would be emptied or copied onto itself. A path names it when it leads
+// there, written in any way and through any symbolic links (the name's
+// letters in either case, as the file services find the swap file), or is
+// the same file under a second name. An empty text when no list names it,
+// else a line for standard error naming the variable.
+std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder);
+std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder,
+                                 const DriveSetup& setup);
+
 // Milliseconds of a clock that only goes forward.
 uint64_t MonotonicMs();
 
@@ -65,8 +77,10 @@ class LinuxSystem {
   std::string DriveMediumName(uint8_t drive);
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
-  FileHandle FileCreate(std::string_view name, uint16_t recordSize);
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access);
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize,
+                        FileSharing sharing = FileSharing::Compatible);
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                      FileSharing sharing = FileSharing::Compatible);
   void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin);
   std::string TrueName(std::string_view name);
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved);

@@ -126,6 +126,12 @@ using FileHandle = uint16_t;
 
 // Access modes of DOS open (function 3Dh, AL).
 enum class FileAccess : uint8_t { ReadOnly = 0, ReadWrite = 2 };
+// Sharing modes of DOS open (function 3Dh, AL bits 4-6). Compatible takes no
+// hold on the file. DenyAll ("deny read/write") holds the file for this run
+// until the program ends, whatever closes and opens of it come between: any
+// other run asking to hold it meanwhile is refused with a lock violation,
+// and so is this run while another holds it.
+enum class FileSharing : uint8_t { Compatible = 0x00, DenyAll = 0x10 };
 // Origins of DOS seek (function 42h, AL).
 enum class SeekOrigin : uint8_t { Start = 0, End = 2 };
 
@@ -140,6 +146,8 @@ inline constexpr uint16_t NoMoreFiles = 18;
 // The file is in use in a way that forbids the request: a file about to be
 // created anew that has other names, or that is a drive's diskette image.
 inline constexpr uint16_t SharingViolation = 32;
+// The file is held by another run (an open with FileSharing::DenyAll).
+inline constexpr uint16_t LockViolation = 33;
 inline constexpr uint16_t ReadPastEnd = 100;
 inline constexpr uint16_t WriteFailed = 101;
 inline constexpr uint16_t CriticalBase = 150;  // plus the critical-error code
@@ -200,9 +208,14 @@ class Platform {
   // never follows a symbolic link (a link of that name is replaced by a new
   // file) and never empties a file that has other names or is a drive's
   // diskette image: that is a sharing violation. An open follows links.
-  virtual FileHandle FileCreate(std::string_view name, uint16_t recordSize) = 0;
-  virtual FileHandle FileOpen(std::string_view name, uint16_t recordSize,
-                              FileAccess access) = 0;
+  // With FileSharing::DenyAll the file is held before anything is done to
+  // it: a file another run holds is neither emptied nor opened (a lock
+  // violation); when the name is a link to a file another run holds, the
+  // create leaves the link alone too.
+  virtual FileHandle FileCreate(std::string_view name, uint16_t recordSize,
+                                FileSharing sharing = FileSharing::Compatible) = 0;
+  virtual FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                              FileSharing sharing = FileSharing::Compatible) = 0;
   // DOS 42h: moves the file's position to the record with this number,
   // counted from 0 at the start of the file or from its end.
   virtual void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) = 0;

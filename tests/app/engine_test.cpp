@@ -64,6 +64,56 @@ TEST_F(EngineTest, ASwapFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(Run({}), 2);
 }
 
+// Another run holds the swap file: the box says so before the swap file is
+// made anew from the source, or under DOITAGAIN before it is looked at, and
+// the other run's image stays. Retry while it is still held asks again;
+// Retry once the other run has ended goes on; Abort ends the run.
+TEST_F(EngineTest, ASwapFileInUseByAnotherRunIsLeftToIt) {
+  static constexpr const char* InUse = "The swap file _Temp.%_% is in use:";
+  struct Case {
+    const char* name;
+    bool doItAgain;
+    bool retry;
+  };
+  const Case cases[] = {{"a source read, Retry", false, true},
+                        {"a source read, Abort", false, false},
+                        {"DOITAGAIN, Retry", true, true},
+                        {"DOITAGAIN, Abort", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto others = FormattedDisk(Floppy144, 5);
+    const auto source = FormattedDisk(Floppy144, 1);
+    const auto blank = FormattedDisk(Floppy144, 2);
+    sys.WriteHostFile(SwapFileName, others);
+    sys.SetHeldElsewhere(SwapFileName);
+    sys.InsertDisk(1, blank);
+    if (!c.doItAgain) SourceThen(source);
+    When(InUse, [&] {
+      EXPECT_TRUE(Shows("another copy run is using it."));
+      EXPECT_FALSE(Shows(TargetPrompt));
+      EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == others);
+      sys.Type(c.retry ? "r" : "a");
+    });
+    if (c.retry) {
+      When(InUse, [&] {
+        sys.SetHeldElsewhere(SwapFileName, false);
+        sys.Type("r");
+      });
+      When(TargetPrompt, [&] {
+        sys.InsertDisk(1, blank);
+        sys.Type("o");
+      });
+      When(ChoiceTitle, "C");
+    }
+    std::vector<std::string> parameters{"A:", "1"};
+    if (c.doItAgain) parameters.push_back("DOITAGAIN");
+    EXPECT_EQ(Run(parameters), c.retry ? 0 : 2) << "Abort ends a run that copied nothing";
+    const auto& copied = c.doItAgain ? others : source;
+    EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == (c.retry ? copied : others));
+    EXPECT_TRUE(sys.DiskImage(1) == (c.retry ? copied : c.doItAgain ? blank : source));
+  }
+}
+
 TEST_F(EngineTest, TheStatisticsShowTheTimeOfTheWrite) {
   struct Case {
     uint32_t extraMs;  // spent in the interrupt question during the write

@@ -46,6 +46,7 @@ TEST_F(ErrorBoxTest, EveryCodeHasItsMessage) {
       {15, "^Invalid drive number."},
       {static_cast<int16_t>(dos::NoMoreFiles), "^No More Files Allowed"},
       {static_cast<int16_t>(dos::SharingViolation), "^Cannot use the swap file _Temp.%_%:|^it is another file under a second name."},
+      {static_cast<int16_t>(dos::LockViolation), "^The swap file _Temp.%_% is in use:|^another copy run is using it."},
       {static_cast<int16_t>(dos::ReadPastEnd), "^Disk Read Error"},
       {static_cast<int16_t>(dos::WriteFailed), "^Disk Write Error"},
       {150, "^Disk is write-protected."},

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Copies that are right or say so, by the real program in a tmux pane: the
 # swap file _Temp.%_% never empties or writes another file reached through a
-# link or a second name, a failed step of the copy is repeated by Retry or
-# skipped by Ignore and the copy then called incomplete, VERIFY=YES reads a
-# target back, the summary printed at the end and the duplication log, also
-# on a file system too full for its lines.
+# link or a second name, is never a drive's diskette, and is one run's alone
+# while another run in the same folder waits; a failed step of the copy is
+# repeated by Retry or skipped by Ignore and the copy then called
+# incomplete, VERIFY=YES reads a target back, the summary printed at the end
+# and the duplication log, also on a file system too full for its lines.
 #
 #   copies_e2e.sh <tamsel binary> <case>
 #
@@ -32,6 +33,7 @@ TARGET_PROMPT="in TARGET drive A"
 CHOICE="Exit to Main Menu"
 ERROR_TITLE="Recommend (A)bort"
 SWAP_REFUSED="Cannot use the swap file _Temp.%_%:"
+SWAP_IN_USE="The swap file _Temp.%_% is in use:"
 INCOMPLETE="INCOMPLETE:"
 SWAP="$WORK/_Temp.%_%"
 MASTER="$WORK/master.img"
@@ -127,39 +129,24 @@ case_link_to_unrelated() { swap_was_link unrelated; }
 case_link_dangling() { swap_was_link dangling; }
 
 # ---------------------------------------------------------------------------
-# _Temp.%_% is a file the program must not empty: the box says so when the
-# swap file would be made, and Abort ends with every file as it was.
-#   swap_refused hard_link|drive_image|doitagain_target [mend]
-# hard_link and drive_image meet it when the source's Ok makes the swap
-# file; doitagain_target when DOITAGAIN would write the swap file onto the
-# drive whose diskette is that same file.
+# _Temp.%_% is a second name of an image of the user's that no drive uses,
+# which the program must not empty: the box says so when the source's Ok
+# would make the swap file, and Abort ends with every file as it was. (A
+# second name of a drive's diskette is refused at the start: see
+# swap_in_drive_list.)
+#   swap_refused [mend]
 # With "mend" the second name goes away while the box shows and Retry makes
-# the swap file again: the copy goes on and the master keeps its bytes.
+# the swap file again: the copy goes on and the image keeps its bytes.
 swap_refused() {
-  local kind=$1 then=${2:-abort} drive prompt=$SOURCE_PROMPT after=$TARGET_PROMPT
-  local parameters=(A: 1 SOUNDON=NO)
+  local then=${1:-abort} kept=$WORK/kept.img
   make_pair
-  case $kind in
-    hard_link)
-      ln "$MASTER" "$SWAP" || fail "could not make the hard link"
-      drive="$MASTER:$TARGET"
-      ;;
-    drive_image)
-      cp "$MASTER" "$SWAP"
-      drive="_Temp.%_%:$TARGET"
-      ;;
-    doitagain_target)
-      cp "$MASTER" "$SWAP"
-      drive="_Temp.%_%"
-      parameters+=(DOITAGAIN OVERWRITE=YES)
-      prompt=$TARGET_PROMPT
-      after=$CHOICE
-      ;;
-  esac
-  start_program "TAMSEL_DRIVE_A=$drive" -- "${parameters[@]}"
-  wait_for "$prompt"
+  make_image "$kept" 1440 source
+  cp "$kept" "$WORK/kept.before"
+  ln "$kept" "$SWAP" || fail "could not make the hard link"
+  start_program "TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO
+  wait_for "$SOURCE_PROMPT"
   keys Enter
-  wait_for "$SWAP_REFUSED" "$after"
+  wait_for "$SWAP_REFUSED" "$TARGET_PROMPT"
   wait_for "$ERROR_TITLE"
   if [[ $then == mend ]]; then
     rm "$SWAP"
@@ -167,21 +154,58 @@ swap_refused() {
     wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
     keys Enter
     finish "1 copy written, 0 verified, 0 incomplete."
-    [[ $(stat -c %h "$MASTER") == 1 ]] || fail "the master still has a second name"
+    [[ $(stat -c %h "$kept") == 1 ]] || fail "the image still has a second name"
     same_bytes "$TARGET" "$MASTER"
+    same_bytes "$SWAP" "$MASTER"
   else
     abort_from_box "$SWAP_REFUSED"
     wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
     same_bytes "$TARGET" "$WORK/blank.img"
+    same_bytes "$SWAP" "$kept"
   fi
+  same_bytes "$kept" "$WORK/kept.before"
   same_bytes "$MASTER" "$WORK/master.before"
-  same_bytes "$SWAP" "$MASTER"
 }
 
-case_hard_link_to_master() { swap_refused hard_link; }
-case_hard_link_removed_retry() { swap_refused hard_link mend; }
-case_swap_in_drive_list() { swap_refused drive_image; }
-case_swap_as_doitagain_target() { swap_refused doitagain_target; }
+case_hard_link_to_image() { swap_refused; }
+case_hard_link_removed_retry() { swap_refused mend; }
+
+# ---------------------------------------------------------------------------
+# A drive's list that names the swap file, at any place and in any way, is
+# refused before the screen starts: one line on standard error that names
+# the variable (the last one set on the line below), exit status 1, nothing
+# on standard output and every file as it was.
+case_swap_in_drive_list() {
+  make_pair
+  cp "$MASTER" "$SWAP"
+  ln -s _Temp.%_% "$WORK/link.img" || fail "could not make the link"
+  ln "$SWAP" "$WORK/second.img" || fail "could not make the hard link"
+  local line settings status
+  while IFS= read -r line; do
+    read -r -a settings <<<"$line"
+    status=$(cd "$WORK" && env -u TAMSEL_DRIVE_A -u TAMSEL_DRIVE_B "${settings[@]}" "$BIN" \
+      A: 1 SOUNDON=NO </dev/null >"$WORK/stdout" 2>"$WORK/stderr"; echo $?)
+    [[ $status == 1 ]] || fail "$line: exit status $status, expected 1"
+    local variable=${line##* }
+    variable=${variable%%=*}
+    [[ $(wc -l <"$WORK/stderr") == 1 ]] || fail "$line: not one line on standard error"
+    if ! grep -qF "tamsel: $variable names the swap file _Temp.%_%" "$WORK/stderr" ||
+      ! grep -qF "the swap file cannot be a diskette." "$WORK/stderr"; then
+      fail "$line: standard error says: $(cat "$WORK/stderr")"
+    fi
+    [[ ! -s $WORK/stdout ]] || fail "$line: something was written to standard output"
+    same_bytes "$SWAP" "$MASTER"
+    same_bytes "$TARGET" "$WORK/blank.img"
+  done <<LINES
+TAMSEL_DRIVE_A=_Temp.%_%:$TARGET
+TAMSEL_DRIVE_A=$MASTER:./_Temp.%_%:$TARGET
+TAMSEL_DRIVE_A=$SWAP
+TAMSEL_DRIVE_A=$WORK/link.img
+TAMSEL_DRIVE_A=second.img:$TARGET
+TAMSEL_DRIVE_A=$MASTER TAMSEL_DRIVE_B=$TARGET:_TEMP.%_%
+LINES
+  same_bytes "$MASTER" "$WORK/master.before"
+}
 
 # ---------------------------------------------------------------------------
 # DOITAGAIN through a link: _Temp.%_% points to an image of the user's, and
@@ -209,6 +233,69 @@ case_doitagain_through_link() {
   same_bytes "$WORK/t1.img" "$WORK/disk.img"
   same_bytes "$WORK/t2.img" "$WORK/disk.img"
 }
+
+# ---------------------------------------------------------------------------
+# Two runs in one folder share the name _Temp.%_%, and the swap file is the
+# first run's alone. The first reads its master (or, under DOITAGAIN, takes
+# the image a link of that name points to) and waits at its target prompt; a
+# second run in the same folder with another master shows that the swap
+# file is in use when its source's Ok would make it, and leaves the first
+# run's image (and link) as it was. After the second's Abort the first writes
+# its own master. Once the first has ended, a new run uses the folder.
+#   swap_in_use read|doitagain
+swap_in_use() {
+  local first=$1 name
+  require_tools mcopy
+  # Masters of the same size that differ in their files.
+  for name in A B; do
+    make_blank "$WORK/master$name.img" 1440
+    echo "the diskette of run $name" >"$WORK/RUN$name.TXT"
+    mcopy -i "$WORK/master$name.img" "$WORK/RUN$name.TXT" :: || fail "mcopy could not fill master$name.img"
+    cp "$WORK/master$name.img" "$WORK/master$name.before"
+    make_blank "$WORK/copy$name.img" 1440
+    cp "$WORK/copy$name.img" "$WORK/blank$name.img"
+  done
+  ! cmp -s "$WORK/masterA.img" "$WORK/masterB.img" || fail "the two masters are the same"
+  if [[ $first == doitagain ]]; then
+    ln -s masterA.img "$SWAP" || fail "could not make the link"
+    start_program "TAMSEL_DRIVE_A=$WORK/copyA.img" -- A: 1 DOITAGAIN SOUNDON=NO
+    wait_for "$TARGET_PROMPT" "$ERROR_TITLE"
+  else
+    start_program "TAMSEL_DRIVE_A=$WORK/masterA.img:$WORK/copyA.img" -- A: 1 SOUNDON=NO
+    read_source
+  fi
+  same_bytes "$SWAP" "$WORK/masterA.img"
+
+  beside start_program "TAMSEL_DRIVE_A=$WORK/masterB.img:$WORK/copyB.img" -- A: 1 SOUNDON=NO
+  beside wait_for "$SOURCE_PROMPT"
+  beside keys Enter
+  beside wait_for "$SWAP_IN_USE" "$TARGET_PROMPT"
+  beside wait_for "another copy run is using it."
+  same_bytes "$SWAP" "$WORK/masterA.img"
+  [[ $first != doitagain || -L $SWAP ]] || fail "the link the first run reads through was replaced"
+  beside keys a
+  beside expect_exit 2  # its run ended with Abort
+  beside expect_terminal_restored
+  beside wait_for "tamsel: 0 copies written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyB.img" "$WORK/blankB.img"
+
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyA.img" "$WORK/masterA.img"
+  same_bytes "$WORK/masterA.img" "$WORK/masterA.before"
+
+  start_program "TAMSEL_DRIVE_A=$WORK/masterB.img:$WORK/copyB.img" -- A: 1 SOUNDON=NO
+  read_source
+  same_bytes "$SWAP" "$WORK/masterB.img"
+  keys Enter
+  finish "1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/copyB.img" "$WORK/masterB.img"
+  same_bytes "$WORK/masterA.img" "$WORK/masterA.before"
+  same_bytes "$WORK/masterB.img" "$WORK/masterB.before"
+}
+
+case_swap_in_use() { swap_in_use read; }
+case_swap_in_use_doitagain() { swap_in_use doitagain; }
 
 # ---------------------------------------------------------------------------
 # One system call on one file goes wrong: the `when`-th call of the kind on

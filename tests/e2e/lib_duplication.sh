@@ -21,9 +21,11 @@ row() { screen | sed -n "$1p"; }
 
 # Starts the program in an 80 x 25 pane, in the work folder:
 #   start_program VAR=value... -- parameter...
-# The wrapper leaves the exit status in $WORK/status when the program ends
+# The wrapper leaves the exit status in ${FILES}status when the program ends
 # and notes the terminal modes before and after (expect_terminal_restored).
 # UNDER, when set, is what the program runs under (see injected, slowed).
+# The program starts on a tmux server of its own; beside the one that runs
+# (see beside), in a second session of the same server.
 start_program() {
   local assignments=() parameters=() quoted=""
   while (($#)) && [[ $1 != -- ]]; do
@@ -32,14 +34,28 @@ start_program() {
   done
   (($#)) && shift
   parameters=("$@")
-  rm -f "$WORK/status" "$WORK/stderr"
-  local word
+  rm -f "${FILES}status" "${FILES}stderr"
+  local word files
   for word in env "${assignments[@]}" "$BIN" "${parameters[@]}"; do
     quoted+=" $(printf '%q' "$word")"
   done
-  local command="cd $(printf '%q' "$WORK") && stty -g >modes.before &&${UNDER:+ $UNDER}$quoted 2>stderr;"
-  command+=" echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
-  open_pane 80 25 "$command"
+  files=$(printf '%q' "$FILES")
+  local command="cd $(printf '%q' "$WORK") && stty -g >${files}modes.before &&${UNDER:+ $UNDER}$quoted 2>${files}stderr;"
+  command+=" echo \$? >${files}status.tmp; stty -g >${files}modes.after;"
+  command+=" mv ${files}status.tmp ${files}status; exec sleep 600"
+  if [[ $SESSION == e ]]; then
+    open_pane 80 25 "$command"
+  else
+    tm new-session -d -s "$SESSION" -x 80 -y 25 "$command" || fail "tmux could not start a second session"
+  fi
+}
+
+# Runs a helper (start_program, wait_for, keys, expect_exit...) on a second
+# program that runs beside the first in the same folder:
+#   beside wait_for "text"
+beside() {
+  local SESSION=beside FILES=$WORK/beside.
+  "$@"
 }
 
 # A formatted diskette image of the given size in KiB, made by mkfs.fat. A

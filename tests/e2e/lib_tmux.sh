@@ -21,6 +21,13 @@ skip() {
 }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tamsel-e2e.XXXXXX")
+# The program that the helpers below look at and type into: the tmux
+# session of its pane, and the start of the names of the files its wrapper
+# leaves (status, stderr, modes.before, modes.after). A case that runs a
+# second program beside the first points both at it for one call (beside,
+# in lib_duplication.sh).
+SESSION=e
+FILES=$WORK/
 # Each start of the program gets a tmux server of its own, so that a new
 # one never meets the previous one shutting down.
 RUNS=0
@@ -62,17 +69,17 @@ open_pane() {
   tm new-session -d -s e -x "$columns" -y "$rows" "$command" || fail "tmux could not start a session"
 }
 
-screen() { tm capture-pane -p -t e 2>/dev/null; }
-pane_flags() { tm display-message -p -t e "$1"; }
-keys() { tm send-keys -t e "$@"; }
+screen() { tm capture-pane -p -t "$SESSION" 2>/dev/null; }
+pane_flags() { tm display-message -p -t "$SESSION" "$1"; }
+keys() { tm send-keys -t "$SESSION" "$@"; }
 
 fail() {
   echo "FAIL ($CASE): $*"
   echo "--- screen ---"
   screen
-  if [[ -s $WORK/stderr ]]; then
+  if [[ -s ${FILES}stderr ]]; then
     echo "--- standard error ---"
-    cat "$WORK/stderr"
+    cat "${FILES}stderr"
   fi
   exit 1
 }
@@ -92,7 +99,7 @@ wait_for() {
     done
     [[ $snapshot != *"$text"* ]] || return 0
     ((SECONDS < until)) || fail "\"$text\" did not appear"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before \"$text\" appeared"
+    [[ ! -f ${FILES}status ]] || fail "the program ended with status $(cat "${FILES}status") before \"$text\" appeared"
     sleep 0.05
   done
 }
@@ -104,7 +111,7 @@ wait_until() {
   until=$(deadline)
   while ! "$@"; do
     ((SECONDS < until)) || fail "$what did not happen"
-    [[ ! -f $WORK/status ]] || fail "the program ended with status $(cat "$WORK/status") before $what"
+    [[ ! -f ${FILES}status ]] || fail "the program ended with status $(cat "${FILES}status") before $what"
     sleep 0.05
   done
 }
@@ -122,21 +129,21 @@ wait_gone() {
 expect_exit() {
   local expected=$1 until status
   until=$(deadline)
-  while [[ ! -f $WORK/status ]]; do
+  while [[ ! -f ${FILES}status ]]; do
     ((SECONDS < until)) || fail "the program did not end"
     sleep 0.05
   done
-  status=$(cat "$WORK/status")
+  status=$(cat "${FILES}status")
   [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
 }
 
 # After the end: main screen back, cursor shown, mouse reporting off and the
-# terminal modes as they were ($WORK/modes.before and $WORK/modes.after,
+# terminal modes as they were (${FILES}modes.before and ${FILES}modes.after,
 # noted by the wrapper with stty -g).
 expect_terminal_restored() {
   local flags
   flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
   [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
-  cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes not restored"
+  cmp -s "${FILES}modes.before" "${FILES}modes.after" || fail "terminal modes not restored"
   ! screen | grep -qF "Copies requested" || fail "the program's screen is still shown"
 }

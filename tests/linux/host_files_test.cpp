@@ -235,6 +235,93 @@ TEST_F(HostFilesTest, CreateNeverEmptiesAnotherFile) {
   }
 }
 
+// Two sets of file services in one process stand for two runs: each opens
+// the file on its own, so the second's hold is refused as another
+// process's would be. A refused create leaves the first run's image and the
+// link it reads through as they were; the name is found in either case.
+TEST_F(HostFilesTest, AFileHeldByOneRunIsRefusedToAnother) {
+  enum class Held { Made, ReadThroughLink };
+  struct Case {
+    const char* name;
+    Held held;
+    bool create;
+  };
+  const Case cases[] = {
+      {"a swap file made by the first is not made anew", Held::Made, true},
+      {"a swap file made by the first is not opened", Held::Made, false},
+      {"a link the first reads through is not replaced", Held::ReadThroughLink, true},
+      {"an image the first reads through a link is not opened", Held::ReadThroughLink, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Put("disk.img", 4096);
+    const fs::path swap = dir_ / "_Temp.%_%";
+    HostFiles first(dir_);
+    FileHandle f = 0;
+    if (c.held == Held::Made) {
+      f = first.Create("_Temp.%_%", 1, {}, FileSharing::DenyAll);
+      const std::vector<uint8_t> image(512, 'A');
+      first.BlockWrite(f, image.data(), 512, nullptr);
+    } else {
+      fs::create_symlink("disk.img", swap);
+      f = first.Open("_Temp.%_%", 1, FileAccess::ReadOnly, FileSharing::DenyAll);
+    }
+    ASSERT_NE(f, 0);
+    first.Close(f);
+    ASSERT_EQ(first.TakeIoResult(), 0);
+    const std::string image = Contents(swap);
+
+    HostFiles second(dir_);
+    const FileHandle g =
+        c.create ? second.Create("_TEMP.%_%", 1, {}, FileSharing::DenyAll)
+                 : second.Open("_TEMP.%_%", 1, FileAccess::ReadOnly, FileSharing::DenyAll);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(second.TakeIoResult(), dos::LockViolation);
+    EXPECT_EQ(Contents(swap), image);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(swap)), c.held == Held::ReadThroughLink);
+  }
+}
+
+// The hold outlives the closes of the file: the run opens its swap file
+// again for each target and may make it anew, and its own hold never stands
+// in its way. An open that asks for no hold (a reader of the image) is not
+// refused. The hold ends with the services.
+TEST_F(HostFilesTest, AHoldLastsUntilTheRunEnds) {
+  const std::vector<uint8_t> image(512, 'B');
+  HostFiles second(dir_);
+  {
+    HostFiles first(dir_);
+    FileHandle f = first.Create("_Temp.%_%", 1, {}, FileSharing::DenyAll);
+    ASSERT_NE(f, 0);
+    first.Close(f);
+    for (int target = 1; target <= 2; ++target) {
+      FileHandle r = first.Open("_Temp.%_%", 1, FileAccess::ReadOnly, FileSharing::DenyAll);
+      ASSERT_NE(r, 0) << target;
+      first.Close(r);
+    }
+    f = first.Create("_Temp.%_%", 1, {}, FileSharing::DenyAll);
+    ASSERT_NE(f, 0);
+    first.BlockWrite(f, image.data(), 512, nullptr);
+    first.Close(f);
+    EXPECT_EQ(first.TakeIoResult(), 0);
+
+    EXPECT_EQ(second.Open("_Temp.%_%", 1, FileAccess::ReadOnly, FileSharing::DenyAll), 0);
+    EXPECT_EQ(second.TakeIoResult(), dos::LockViolation);
+    FileHandle reader = second.Open("_Temp.%_%", 1, FileAccess::ReadOnly);
+    ASSERT_NE(reader, 0);
+    std::vector<uint8_t> read(512);
+    second.BlockRead(reader, read.data(), 512, nullptr);
+    EXPECT_EQ(read, image);
+    second.Close(reader);
+  }
+  FileHandle g = second.Create("_Temp.%_%", 1, {}, FileSharing::DenyAll);
+  EXPECT_NE(g, 0);
+  EXPECT_EQ(second.TakeIoResult(), 0);
+  EXPECT_EQ(fs::file_size(dir_ / "_Temp.%_%"), 0u);
+}
+
 // Records land at the place a seek names, whatever went before; a file
 // opened for reading cannot be written, and one without any write permission
 // cannot be opened for writing, even by root.

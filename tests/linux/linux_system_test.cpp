@@ -333,6 +333,68 @@ TEST(DriveSetupProblem, TellsHowToSetAMissingDrive) {
   }
 }
 
+// A drive's list that leads to the swap file, written in any way, is refused
+// before the start; the message names the variable in one line. A link of
+// the swap file's name to the master is no swap file of its own: a source
+// read replaces it.
+TEST_F(LinuxDrives, ADriveListThatNamesTheSwapFileIsRefused) {
+  enum class Swap { None, File, LinkToMaster };
+  struct Case {
+    Swap swap;
+    std::string driveA;  // empty: not set
+    std::string driveB;
+    const char* refused;  // the variable named, or nullptr
+  };
+  const std::string swap = "_Temp.%_%";
+  const Case cases[] = {
+      {Swap::None, swap, "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "master.img:" + swap + ":copy.img", "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "./" + swap, "", "TAMSEL_DRIVE_A"},
+      {Swap::None, Path(swap), "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "sub/../" + swap, "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "alias/" + swap, "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "_TEMP.%_%", "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "later.img", "", "TAMSEL_DRIVE_A"},
+      {Swap::None, "master.img", "copy.img:" + swap, "TAMSEL_DRIVE_B"},
+      {Swap::File, "link.img", "", "TAMSEL_DRIVE_A"},
+      {Swap::File, "hard.img", "", "TAMSEL_DRIVE_A"},
+      {Swap::File, "master.img:copy.img", "", nullptr},
+      {Swap::None, "master.img::copy.img", "copy.img", nullptr},
+      {Swap::None, "sub/" + swap, "", nullptr},
+      {Swap::None, swap + ".img", "", nullptr},
+      {Swap::None, "", "", nullptr},
+      {Swap::LinkToMaster, "master.img:copy.img", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driveA + " / " + c.driveB);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    for (const char* name : {"master.img", "copy.img"}) std::ofstream(Path(name)) << name;
+    fs::create_directory(Path("sub"));
+    fs::create_directory_symlink(dir_, Path("alias"));
+    fs::create_symlink(swap, Path("later.img"));  // the swap file is made later
+    if (c.swap == Swap::File) {
+      std::ofstream(Path(swap)) << "image";
+      fs::create_symlink(swap, Path("link.img"));
+      fs::create_hard_link(Path(swap), Path("hard.img"));
+    } else if (c.swap == Swap::LinkToMaster) {
+      fs::create_symlink("master.img", Path(swap));
+    }
+    auto variable = [](const std::string& value) {
+      return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    const std::string problem =
+        SwapFileDriveProblem(swap, dir_, DriveSetup{variable(c.driveA), variable(c.driveB)});
+    if (c.refused == nullptr) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_NE(problem.find(c.refused), std::string::npos) << problem;
+    EXPECT_NE(problem.find("cannot be a diskette"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), problem.size() - 1) << "one line: " << problem;
+  }
+}
+
 TEST_F(LinuxDrives, HostFilesLiveInTheGivenFolder) {
   DiskOnlySystem sys({Path("a.img"), std::nullopt}, dir_);
   std::ofstream(Path("README")) << "x";

@@ -533,13 +533,21 @@ void MemoryPlatform::SetReadOnly(const std::string& name, bool on) {
   entry->readOnly = on;
 }
 
-uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWriting) const {
+void MemoryPlatform::SetHeldElsewhere(const std::string& name, bool on) {
+  std::shared_ptr<MemoryFile> entry = Entry(name);
+  if (entry == nullptr) throw std::logic_error("no file " + name);
+  entry->heldElsewhere = on;
+}
+
+uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWriting,
+                                 FileSharing sharing) const {
   const std::string hostName = HostName(name);
   const bool folder = FolderExists(hostName);
   std::shared_ptr<MemoryFile> entry = folder ? Entry(hostName) : nullptr;
   if (entry == nullptr) return create && folder ? 0 : DosOpenErrorOf(ENOENT, folder);
   if (entry->directory) return dos::AccessDenied;
-  return entry->readOnly && (create || forWriting) ? dos::AccessDenied : 0;
+  if (entry->readOnly && (create || forWriting)) return dos::AccessDenied;
+  return entry->heldElsewhere && sharing == FileSharing::DenyAll ? dos::LockViolation : 0;
 }
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
@@ -569,9 +577,10 @@ FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attribute
   return FindInFolder(entries, LeafOf(hostName), attributes);
 }
 
-FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize) {
+FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize,
+                                      FileSharing sharing) {
   if ((ioResult_ = Injected("create")) != 0) return 0;
-  ioResult_ = Refusal(name, true, true);
+  ioResult_ = Refusal(name, true, true, sharing);
   if (ioResult_ != 0) return 0;
   std::shared_ptr<MemoryFile> entry = Entry(name);
   if (entry == nullptr) {
@@ -583,10 +592,10 @@ FileHandle MemoryPlatform::FileCreate(std::string_view name, uint16_t recordSize
 }
 
 FileHandle MemoryPlatform::FileOpen(std::string_view name, uint16_t recordSize,
-                                    FileAccess access) {
+                                    FileAccess access, FileSharing sharing) {
   const bool forWriting = access != FileAccess::ReadOnly;
   if ((ioResult_ = Injected("open")) != 0) return 0;
-  ioResult_ = Refusal(name, false, forWriting);
+  ioResult_ = Refusal(name, false, forWriting, sharing);
   if (ioResult_ != 0) return 0;
   return open_.Add({Entry(name), RecordSizeOf(recordSize), forWriting});
 }
@@ -662,7 +671,7 @@ void MemoryPlatform::FileClose(FileHandle file) {
 // stays as it was, as the real platform leaves it after taking back a write
 // cut short.
 uint16_t MemoryPlatform::AppendRecord(std::string_view path, std::string_view record) {
-  const uint16_t refusal = Refusal(path, true, true);
+  const uint16_t refusal = Refusal(path, true, true, FileSharing::Compatible);
   if (refusal != 0) return refusal;
   std::shared_ptr<MemoryFile> entry = Entry(path);
   if (entry == nullptr) {

@@ -169,6 +169,10 @@ class MemoryPlatform : public BiosPlatform {
   void MakeDirectory(const std::string& name);
   // A read-only file can be opened for reading only, and not created anew.
   void SetReadOnly(const std::string& name, bool on = true);
+  // Another process holds the file (or lets it go): the program's creates
+  // and opens of it with FileSharing::DenyAll fail with a lock violation,
+  // and the file keeps its bytes.
+  void SetHeldElsewhere(const std::string& name, bool on = true);
   // The full path that TrueName gives for names of the current directory.
   static constexpr const char* CurrentDirectory = "/memory";
   // The file system of the files has room for this many more bytes of
@@ -198,8 +202,10 @@ class MemoryPlatform : public BiosPlatform {
   std::string DriveMediumName(uint8_t drive) override;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
-  FileHandle FileCreate(std::string_view name, uint16_t recordSize) override;
-  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access) override;
+  FileHandle FileCreate(std::string_view name, uint16_t recordSize,
+                        FileSharing sharing = FileSharing::Compatible) override;
+  FileHandle FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
+                      FileSharing sharing = FileSharing::Compatible) override;
   void FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) override;
   std::string TrueName(std::string_view name) override;
   void BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) override;
@@ -310,6 +316,7 @@ class MemoryPlatform : public BiosPlatform {
     bool directory = false;
     bool readOnly = false;
     std::vector<uint8_t> bytes;
+    bool heldElsewhere = false;
   };
   struct OpenMemoryFile {
     std::shared_ptr<MemoryFile> file;
@@ -323,7 +330,8 @@ class MemoryPlatform : public BiosPlatform {
   bool FolderExists(std::string_view hostName) const;
   // The I/O result of a name that a create or open cannot use: 0 when it
   // can, else the DOS error.
-  uint16_t Refusal(std::string_view name, bool create, bool forWriting) const;
+  uint16_t Refusal(std::string_view name, bool create, bool forWriting,
+                   FileSharing sharing) const;
 
   std::map<std::string, std::shared_ptr<MemoryFile>> files_;  // by host name as first made
   FileTable<OpenMemoryFile> open_;

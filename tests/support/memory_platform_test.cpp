@@ -328,6 +328,27 @@ TEST(MemoryPlatformFiles, RecordsMoveAndShortTransfersLeaveTheirResult) {
   EXPECT_EQ(sys.TakeIoResult(), dos::InvalidHandle);
 }
 
+// A file another process holds refuses only the requests to hold it, and
+// keeps its bytes; once let go it can be held and made anew.
+TEST(MemoryPlatformFiles, AFileHeldElsewhereRefusesOnlyHolds) {
+  MemoryPlatform sys;
+  const std::vector<uint8_t> image{1, 2, 3};
+  sys.WriteHostFile("_Temp.%_%", image);
+  sys.SetHeldElsewhere("_Temp.%_%");
+  EXPECT_EQ(sys.FileCreate("_TEMP.%_%", 1, FileSharing::DenyAll), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::LockViolation);
+  EXPECT_EQ(sys.FileOpen("_TEMP.%_%", 1, FileAccess::ReadOnly, FileSharing::DenyAll), 0);
+  EXPECT_EQ(sys.TakeIoResult(), dos::LockViolation);
+  EXPECT_EQ(sys.ReadHostFile("_Temp.%_%"), image);
+  FileHandle reader = sys.FileOpen("_Temp.%_%", 1, FileAccess::ReadOnly);
+  EXPECT_NE(reader, 0);
+  sys.FileClose(reader);
+  sys.SetHeldElsewhere("_Temp.%_%", false);
+  EXPECT_NE(sys.FileCreate("_Temp.%_%", 1, FileSharing::DenyAll), 0);
+  EXPECT_EQ(sys.TakeIoResult(), 0);
+  EXPECT_TRUE(sys.ReadHostFile("_Temp.%_%").empty());
+}
+
 TEST(MemoryPlatformFiles, DirectoriesMatchOnlyWithTheDirectoryAttribute) {
   MemoryPlatform sys;
   sys.MakeDirectory("SUB");
