@@ -83,6 +83,9 @@ bool PassStopped() {
   if (!MediumChanged()) return false;
   Sys().DiskReset(DriveIndex());
   ErrorCode = static_cast<int16_t>(dos::InvalidDiskChange);
+  // Until the user answers, nothing of a target can be trusted: a run cut
+  // short in the box counts every sector as not written.
+  if (!PassIsSource) SectorsNotWritten = TotalSectors;
   bool retry = true;
   if (PassIsSource) {
     ShowError();
@@ -410,13 +413,20 @@ void TargetPass() {
   if (PassState != Pass::Going) return;
   // A copy with sectors missing is incomplete whatever it reads back as.
   // Chunks written again while verifying are flushed too; a target written
-  // again after a failed flush has not been read back.
+  // again after a failed flush is read back again.
   if (VerifyAfterWrite && SectorsNotWritten == 0) {
     TargetPhase = phase::Verifying;
-    const bool equal = VerifyTarget();
-    if (PassState != Pass::Going) return;
-    TargetVerified = equal && MakeTargetDurable() && SectorsNotWritten == 0;
-    if (PassState != Pass::Going) return;
+    while (true) {
+      const bool equal = VerifyTarget();
+      if (PassState != Pass::Going) return;
+      if (!equal) break;
+      const bool durable = MakeTargetDurable();
+      if (PassState != Pass::Going) return;
+      if (durable || SectorsNotWritten > 0) {
+        TargetVerified = durable && SectorsNotWritten == 0;
+        break;
+      }
+    }
   }
   PassStopped();
 }
@@ -476,13 +486,11 @@ void CountTarget() {
 
 bool CountTargetCutShort() {
   if (TargetPhase == phase::None) return false;
-  if (TargetPhase == phase::Writing) {
-    // The chunk at CurrentSector and every later one were never written.
-    SectorsNotWritten += TotalSectors - std::min(CurrentSector, TotalSectors);
-    TargetVerified = false;
-  }
-  // Cut short while read back: written, but not verified.
-  if (TargetPhase == phase::Verifying) TargetVerified = false;
+  // The chunk at CurrentSector and every later one were never written, or,
+  // while the target was read back, never found to be right.
+  const uint32_t notReached = TotalSectors - std::min(CurrentSector, TotalSectors);
+  SectorsNotWritten = std::min<uint32_t>(TotalSectors, SectorsNotWritten + notReached);
+  TargetVerified = false;
   CountTarget();
   return true;
 }

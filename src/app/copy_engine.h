@@ -28,7 +28,8 @@ const char* TargetResult();
 // Counts the target just written in the run's figures.
 void CountTarget();
 // The way out of a run cut short (Abort, quit, a signal) in the middle of a
-// target: a target begun is counted, its sectors never reached as not
+// target: a target begun is counted incomplete, its sectors never reached
+// (never written, or never read back when it was being verified) as not
 // written. True when there was one.
 bool CountTargetCutShort();
 // Under DOITAGAIN: reads the whole swap file once and takes its fingerprint

@@ -203,24 +203,29 @@ void ChoiceMenu() {
     ChoiceRecord.FrameColour = 0x0F;
   }
   DialogResult = 3;
+  // The choice is kept apart from DialogResult, which every dialog of the
+  // copy that follows overwrites (Ignore in an error box leaves 3): only the
+  // user's choice of the last item ends the program.
+  int16_t choice = 3;
   do {
     SetIdleHook(Spinner);
     RunMenu(ChoiceRecord, true, DialogResult, ChoiceMenuResult);
-    if (DialogResult == 1) {
+    choice = DialogResult;
+    if (choice == 1) {
       SetKeyHook(MainKeyHook);
       ++ExtraCopies;
       RestoreAsterisk();
       TargetCopy();
       SetKeyHook(NoKeyHook);
       SetIdleHook(NoIdleHook);
-    } else if (DialogResult == 2) {
+    } else if (choice == 2) {
       SetKeyHook(MainKeyHook);
       CopiesRequested = CopiesAtStart;
       RestoreAsterisk();
       ReadSource();
       CopiesLoop();
     }
-  } while (DialogResult != 3);
+  } while (choice != 3);
   Shutdown();
 }
 

@@ -264,5 +264,19 @@ TEST_F(TrustTest, RunsThatWentWellOrWereQuitAtAPromptEndWithZero) {
   EXPECT_TRUE(Said("1 copy written, 0 verified, 0 incomplete."));
 }
 
+// One more copy whose error box is answered with Ignore (the box's third
+// button) comes back to the choice menu: the run ends only when the user
+// chooses to end it.
+TEST_F(TrustTest, IgnoreInOneMoreCopyComesBackToTheChoiceMenu) {
+  SourceThen();
+  TargetThen();
+  When(ChoiceTitle, "A");  // Make (1) more copy
+  TargetThen([this] { sys.SetBadSector(1, 0, true, dos::DiskBadSectors); });
+  When("Disk has bad Sectors.", "i");
+  ChoiceThenEnd([this] { EXPECT_TRUE(Shows("INCOMPLETE: 120 sectors not written")); });
+  EXPECT_EQ(RunFresh({"A:", "1"}), 2);
+  EXPECT_TRUE(Said("2 copies written, 0 verified, 1 incomplete."));
+}
+
 }  // namespace
 }  // namespace tamsel
