@@ -38,7 +38,6 @@ INCOMPLETE="INCOMPLETE:"
 SWAP="$WORK/_Temp.%_%"
 MASTER="$WORK/master.img"
 TARGET="$WORK/target.img"
-CHUNK=61440 # 120 sectors, the program's unit of transfer
 CHUNKS=24   # of a 1.44M diskette
 
 # Chunk `index` (from 0) of two files is the same.
@@ -296,17 +295,6 @@ swap_in_use() {
 
 case_swap_in_use() { swap_in_use read; }
 case_swap_in_use_doitagain() { swap_in_use doitagain; }
-
-# ---------------------------------------------------------------------------
-# One system call on one file goes wrong: the `when`-th call of the kind on
-# that file gets the injected result (error=EIO, or retval=N: success
-# reported and nothing done). The program then runs under strace.
-#   inject_once <file> <system call> <result> <when>
-inject_once() {
-  local file=$1 call=$2 result=$3 when=$4
-  need_strace
-  UNDER=$(under_strace "-P $(printf '%q' "$file") -e trace=$call -e inject=$call:$result:when=$when")
-}
 
 # The 12th chunk of the target's write fails (EIO). The box shows with the
 # chunks before written and the 12th not; $1 is the answer.

@@ -33,11 +33,9 @@ command -v mkfs.fat >/dev/null 2>&1 || skip "mkfs.fat (dosfstools) is not instal
 RUN=$WORK/run  # the program's current directory, where its swap file goes
 mkdir "$RUN"
 
-CHUNK=61440           # 120 sectors, the program's unit of transfer
 SIZE_144=1474560      # 24 chunks
 SIZE_288=2949120      # 48 chunks
 SWAP="$RUN/_Temp.%_%"
-SLOW_MICROSECONDS=150000  # each drive transfer under strace: 48 chunks take over 7 s
 
 SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 TARGET_PROMPT="Insert a blank formated diskette"
@@ -56,29 +54,6 @@ start() {
   open_pane 80 25 "$command"
 }
 
-# The program's process: the pane's shell runs it, or strace, which runs it.
-program_pid() {
-  local shell child grandchild
-  shell=$(pane_flags '#{pane_pid}')
-  child=$(pgrep -P "$shell" | head -n 1)
-  [[ -n $child ]] || return 1
-  grandchild=$(pgrep -P "$child" | head -n 1)
-  if [[ -n $grandchild ]] && [[ $(readlink "/proc/$child/exe") != "$BIN" ]]; then
-    echo "$grandchild"
-  else
-    echo "$child"
-  fi
-}
-
-size_at_least() { (($(file_size "$1") >= $2)); }
-# The first `bytes` of two files are the same.
-same_prefix() { cmp -s -n "$3" "$1" "$2"; }
-# Chunk `index` (from 0) of two files is the same.
-same_chunk() {
-  cmp -s <(tail -c +$(($3 * CHUNK + 1)) "$1" | head -c $CHUNK) \
-         <(tail -c +$(($3 * CHUNK + 1)) "$2" | head -c $CHUNK)
-}
-
 # The percentage shown by the progress bar on a row of the copy box.
 percent_on_row() { screen | sed -n "$1p" | grep -o '[0-9]*%' | tr -d '%'; }
 percent_at_least() {
@@ -86,17 +61,6 @@ percent_at_least() {
   p=$(percent_on_row "$1")
   [[ -n $p ]] && ((p >= $2))
 }
-
-# The whole chunks that the program has got through, judged by the file it
-# wrote: the count of leading chunks equal to the source's.
-chunks_equal_to() {
-  local file=$1 source=$2 chunks=$3 k=0
-  while ((k < chunks)) && same_chunk "$file" "$source" "$k"; do k=$((k + 1)); done
-  echo "$k"
-}
-
-# strace holding every drive transfer of one kind.
-slowed() { under_strace "-e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
 
 # A 2.88M source read slowly, from its prompt until the swap file holds
 # `chunks` chunks.

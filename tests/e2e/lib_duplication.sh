@@ -119,3 +119,53 @@ need_strace() {
 under_strace() {
   echo "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o /dev/null $*"
 }
+
+# Copies of image files are far too fast to be caught in the middle: a case
+# that must act during a copy runs the program under strace, which holds or
+# fails the drive's transfers.
+CHUNK=61440  # 120 sectors, the program's unit of transfer
+SLOW_MICROSECONDS=${SLOW_MICROSECONDS:-150000}  # each held transfer: 48 chunks take over 7 s
+
+# The program's process: the pane's shell runs it, or strace, which runs it.
+program_pid() {
+  local shell child grandchild
+  shell=$(pane_flags '#{pane_pid}')
+  child=$(pgrep -P "$shell" | head -n 1)
+  [[ -n $child ]] || return 1
+  grandchild=$(pgrep -P "$child" | head -n 1)
+  if [[ -n $grandchild ]] && [[ $(readlink "/proc/$child/exe") != "$BIN" ]]; then
+    echo "$grandchild"
+  else
+    echo "$child"
+  fi
+}
+
+# strace holding every drive transfer of one kind.
+slowed() { under_strace "-e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
+
+# One system call on one file goes wrong: the `when`-th call of the kind on
+# that file gets the injected result (error=EIO, or retval=N: success
+# reported and nothing done). The program then runs under strace.
+#   inject_once <file> <system call> <result> <when>
+inject_once() {
+  local file=$1 call=$2 result=$3 when=$4
+  need_strace
+  UNDER=$(under_strace "-P $(printf '%q' "$file") -e trace=$call -e inject=$call:$result:when=$when")
+}
+
+size_at_least() { (($(file_size "$1") >= $2)); }
+# The first `bytes` of two files are the same.
+same_prefix() { cmp -s -n "$3" "$1" "$2"; }
+# Chunk `index` (from 0) of two files is the same.
+same_chunk() {
+  cmp -s <(tail -c +$(($3 * CHUNK + 1)) "$1" | head -c $CHUNK) \
+         <(tail -c +$(($3 * CHUNK + 1)) "$2" | head -c $CHUNK)
+}
+
+# The whole chunks that the program has got through, judged by the file it
+# wrote: the count of leading chunks equal to the source's.
+chunks_equal_to() {
+  local file=$1 source=$2 chunks=$3 k=0
+  while ((k < chunks)) && same_chunk "$file" "$source" "$k"; do k=$((k + 1)); done
+  echo "$k"
+}

@@ -36,9 +36,7 @@ LOG=$WORK/copies.jsonl
 MASTER=$WORK/master.img
 TARGET=$WORK/copy1.img
 
-CHUNK=61440       # the program's unit of transfer
 CHUNK_SECTORS=120
-SLOW_MICROSECONDS=150000  # each drive transfer under strace: 48 chunks take over 7 s
 
 SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 TARGET_PROMPT="in TARGET drive A"
@@ -72,43 +70,6 @@ start() {
   open_pane 80 25 "$command"
 }
 
-# The program's process: the pane's shell runs it, or strace, which runs it.
-program_pid() {
-  local shell child grandchild
-  shell=$(pane_flags '#{pane_pid}')
-  child=$(pgrep -P "$shell" | head -n 1)
-  [[ -n $child ]] || return 1
-  grandchild=$(pgrep -P "$child" | head -n 1)
-  if [[ -n $grandchild ]] && [[ $(readlink "/proc/$child/exe") != "$BIN" ]]; then
-    echo "$grandchild"
-  else
-    echo "$child"
-  fi
-}
-
-# strace holding every drive transfer of one kind.
-slowed() { under_strace "-e trace=$1 -e inject=$1:delay_exit=$SLOW_MICROSECONDS"; }
-
-# The `when`-th call of the kind on the file gets the injected result.
-#   inject_once <file> <system call> <result> <when>
-inject_once() {
-  need_strace
-  UNDER=$(under_strace "-P $(printf '%q' "$1") -e trace=$2 -e inject=$2:$3:when=$4")
-}
-
-size_at_least() { (($(file_size "$1") >= $2)); }
-same_prefix() { cmp -s -n "$3" "$1" "$2"; }
-# Chunk `index` (from 0) of two files is the same.
-same_chunk() {
-  cmp -s <(tail -c +$(($3 * CHUNK + 1)) "$1" | head -c $CHUNK) \
-         <(tail -c +$(($3 * CHUNK + 1)) "$2" | head -c $CHUNK)
-}
-# The count of leading chunks of the file that are the source's.
-chunks_equal_to() {
-  local file=$1 source=$2 chunks=$3 k=0
-  while ((k < chunks)) && same_chunk "$file" "$source" "$k"; do k=$((k + 1)); done
-  echo "$k"
-}
 # The bytes of two files from the offset on are the same.
 same_from() { cmp -s <(tail -c +$(($3 + 1)) "$1") <(tail -c +$(($3 + 1)) "$2"); }
 # The file holds only zeros from the offset on.
