@@ -25,14 +25,19 @@ bool Shows(const MemoryPlatform& platform, std::string_view text) {
   return false;
 }
 
+bool DoItAgain(const std::vector<std::string>& parameters) {
+  for (const std::string& p : parameters) {
+    if (p == "DOITAGAIN") return true;
+  }
+  return false;
+}
+
 // What the user must see first for this command line.
 std::string_view FirstSight(const std::vector<std::string>& parameters, int swapFile) {
   char letter = parameters.empty() || parameters[0].empty() ? 'A' : parameters[0][0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter != 'A' && letter != 'B') return "Type in a drive letter: [A] or [B].";
-  bool again = false;
-  for (const std::string& p : parameters) again = again || p == "DOITAGAIN";
-  if (!again) return "Insert SOURCE diskette in drive ";
+  if (!DoItAgain(parameters)) return "Insert SOURCE diskette in drive ";
   switch (swapFile) {
     case 0: return "File not Found.";
     case 1: return "Insert a blank formated diskette";
@@ -67,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetPlatform(&platform);
   const int code = platform.RunProgram([&] { StartUp(parameters); });
   SetPlatform(nullptr);
-  // Every way out ends with code 0 and gives the settings back.
-  if (code != 0 || Settings != nullptr || !seen) std::abort();
+  // Every way out gives the settings back. A run ended at its first prompt
+  // wrote nothing and ends with 0; one that cannot copy at all (DOITAGAIN
+  // without a whole image in the swap file) ends with 2.
+  const char letter = parameters.empty() || parameters[0].empty() ? 'A' : parameters[0][0];
+  const bool driveKnown = letter == 'A' || letter == 'a' || letter == 'B' || letter == 'b';
+  const int expectedCode = driveKnown && DoItAgain(parameters) && swapFile != 1 ? 2 : 0;
+  if (code != expectedCode || Settings != nullptr || !seen) std::abort();
   return 0;
 }
