@@ -10,7 +10,7 @@
 namespace tamsel {
 
 LinuxPlatform::LinuxPlatform(std::filesystem::path folder)
-    : LinuxPlatform(STDIN_FILENO, DriveSetup::FromEnvironment(), std::move(folder)) {}
+    : LinuxPlatform(-1, DriveSetup::FromEnvironment(), std::move(folder)) {}
 
 LinuxPlatform::LinuxPlatform(int inputFd, const DriveSetup& drives, std::filesystem::path folder)
     : system_(drives, std::move(folder)), input_(inputFd) {
@@ -36,6 +36,7 @@ void LinuxPlatform::ChooseDisplay(bool monochrome) {
 bool LinuxPlatform::OpenTerminal(std::string& problem) {
   if (terminal_.Taken()) return true;
   if (!terminal_.Take(problem)) return false;
+  input_.UseFd(terminal_.Fd());
   ChooseDisplay(screen_.Monochrome());
   if (terminal_.MouseReports()) {
     Bios().InstallMouseDriver(3);

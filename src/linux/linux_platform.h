@@ -28,8 +28,8 @@ class LinuxPlatform final : public BiosPlatform {
   static constexpr int Rows = ScreenWriter::Rows;
 
   // Drives from the environment, files in `folder` (the current directory),
-  // input from standard input. The terminal is not touched until
-  // OpenTerminal.
+  // input from the controlling terminal once it is open. The terminal is not
+  // touched until OpenTerminal.
   explicit LinuxPlatform(std::filesystem::path folder);
   // Input from `inputFd`, drives and files as given; for tests, which feed
   // the input through a pipe and never open the terminal.
@@ -39,10 +39,11 @@ class LinuxPlatform final : public BiosPlatform {
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-  // Takes over the terminal: checks that standard input and output are a
-  // terminal of at least 80 x 25 cells, then starts the full-screen mode
-  // (alternate screen, raw input, mouse reporting). On failure nothing has
-  // been drawn, the terminal is as it was, and `problem` tells why.
+  // Takes over the controlling terminal (/dev/tty, whatever standard input
+  // and output are): checks that it has at least 80 x 25 cells, then starts
+  // the full-screen mode (alternate screen, raw input, mouse reporting) and
+  // reads the keys there. On failure nothing has been drawn, the terminal
+  // is as it was, and `problem` tells why.
   bool OpenTerminal(std::string& problem);
   // Gives the terminal back as it was found; also done by Exit.
   void CloseTerminal() { terminal_.GiveBack(); }

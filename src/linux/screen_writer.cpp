@@ -44,11 +44,11 @@ bool CapabilityPresent(const char* text) {
 // (such as "dumb") shows the screen as one unreadable line. The description
 // is read apart from ncurses' screen and freed again: a screen that fails to
 // start leaves memory behind that nothing can free.
-bool TerminalCanAddress(std::string& problem) {
+bool TerminalCanAddress(int fd, std::string& problem) {
   const char* term = std::getenv("TERM");
   const std::string name = term != nullptr ? term : "";
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+  if (setupterm(nullptr, fd, &status) != OK) {
     problem = "tamsel: the terminal type \"" + name + "\" is not known.";
     return false;
   }
@@ -86,11 +86,11 @@ bool NoColourWanted() {
   return value != nullptr && value[0] != '\0';
 }
 
-bool ScreenWriter::Start(std::string& problem) {
-  if (!TerminalCanAddress(problem)) return false;
+bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
+  if (!TerminalCanAddress(::fileno(tty), problem)) return false;
   ChooseUtf8Locale();
   // Only this program reads the input; ncurses just draws.
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  SCREEN* screen = newterm(nullptr, tty, tty);
   if (screen == nullptr) {
     const char* term = std::getenv("TERM");
     problem = std::string("tamsel: the terminal type \"") + (term != nullptr ? term : "") +
@@ -98,6 +98,7 @@ bool ScreenWriter::Start(std::string& problem) {
     return false;
   }
   set_term(screen);
+  fd_ = ::fileno(tty);
   raw();
   noecho();
   nonl();
@@ -234,7 +235,7 @@ void ScreenWriter::AppendCell(const std::vector<uint8_t>& cells, int row, int co
 void ScreenWriter::Send() {
   size_t done = 0;
   while (done < out_.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a terminal that went away: nothing more to show
     done += static_cast<size_t>(n);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ class ScreenWriter {
   static constexpr int Rows = 25;
 
   // Checks that the terminal's description is known and can place the
-  // cursor, then starts the full-screen mode on standard output: raw input,
-  // no echo, colours unless NO_COLOR is set or the terminal has too few. On
-  // failure nothing has been drawn and `problem` tells why.
-  bool Start(std::string& problem);
+  // cursor, then starts the full-screen mode on the terminal `tty` (opened
+  // for reading and writing): raw input, no echo, colours unless NO_COLOR is
+  // set or the terminal has too few. On failure nothing has been drawn and
+  // `problem` tells why.
+  bool Start(std::FILE* tty, std::string& problem);
   // Ends the full-screen mode: the cursor shown, the terminal's modes back.
   void End();
   bool Started() const { return started_; }
@@ -63,6 +65,7 @@ class ScreenWriter {
   void AppendCell(const std::vector<uint8_t>& cells, int row, int column, bool blink);
   void Send();
 
+  int fd_ = -1;  // the terminal drawn on
   bool started_ = false;
   bool monochrome_ = false;
   int colours_ = 16;

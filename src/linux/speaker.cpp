@@ -13,8 +13,8 @@ namespace {
 constexpr long SpeakerClock = 1193180;  // the PC timer's input clock, Hz
 }
 
-void Speaker::Detect() {
-  if (::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0) fd_ = STDOUT_FILENO;
+void Speaker::Detect(int fd) {
+  if (::ioctl(fd, KIOCSOUND, 0) == 0) fd_ = fd;
 }
 
 void Speaker::On(uint16_t hertz) {

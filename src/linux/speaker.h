@@ -12,8 +12,8 @@ class Speaker {
  public:
   explicit Speaker(ScreenWriter& screen) : screen_(screen) {}
 
-  // Looks for the console's speaker behind standard output.
-  void Detect();
+  // Looks for the console's speaker behind the terminal `fd`.
+  void Detect(int fd);
   void On(uint16_t hertz);
   void Off();
   // Sleeps for the milliseconds; without a speaker the tones take no time,

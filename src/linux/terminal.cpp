@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace tamsel {
@@ -28,6 +29,7 @@ volatile sig_atomic_t terminationSignal = 0;  // the number of the signal to end
 volatile sig_atomic_t resizeSignal = 0;
 volatile sig_atomic_t continuedSignal = 0;
 volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t terminalFd = -1;  // the controlling terminal, once open
 int wakePipe[2] = {-1, -1};
 struct termios savedModes;
 bool savedModesValid = false;
@@ -72,8 +74,8 @@ void Handle(int signal, void (*handler)(int), int flags = 0) {
 // Gives the terminal back as it was found, with async-signal-safe calls
 // only: mouse off, normal video, cursor shown, main screen, the modes saved.
 void GiveTerminalBackNow() {
-  WriteAll(STDOUT_FILENO, EmergencyReset, sizeof EmergencyReset - 1);
-  if (savedModesValid) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+  WriteAll(terminalFd, EmergencyReset, sizeof EmergencyReset - 1);
+  if (savedModesValid) ::tcsetattr(terminalFd, TCSADRAIN, &savedModes);
 }
 
 // Continued after a stop, by either signal: the terminal is taken again and
@@ -166,33 +168,50 @@ Terminal::~Terminal() { GiveBack(); }
 
 int Terminal::WakeFd() { return wakePipe[0]; }
 
-bool Terminal::Take(std::string& problem) {
-  if (taken_) return true;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    problem = "tamsel: standard input and output must be a terminal.";
+bool Terminal::Open(std::string& problem) {
+  if (tty_ != nullptr) return true;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || !::isatty(fd)) {
+    problem = std::string("tamsel: there is no terminal to show the screen on (/dev/tty: ") +
+              std::strerror(fd < 0 ? errno : ENOTTY) + "); start tamsel from a terminal.";
+    if (fd >= 0) ::close(fd);
     return false;
   }
+  tty_ = ::fdopen(fd, "r+");
+  if (tty_ == nullptr) {
+    problem = std::string("tamsel: the terminal cannot be used: ") + std::strerror(errno) + ".";
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  terminalFd = fd;
+  return true;
+}
+
+bool Terminal::Take(std::string& problem) {
+  if (taken_) return true;
+  if (!Open(problem)) return false;
   int columns = 0, rows = 0;
-  if (TerminalSize(STDOUT_FILENO, columns, rows) && !SizeIsEnough(columns, rows)) {
+  if (TerminalSize(fd_, columns, rows) && !SizeIsEnough(columns, rows)) {
     problem = "tamsel: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
               "; it needs at least " + std::to_string(ScreenWriter::Columns) + " columns and " +
               std::to_string(ScreenWriter::Rows) + " rows.";
     return false;
   }
-  savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;
-  if (!screen_.Start(problem)) return false;
+  savedModesValid = ::tcgetattr(fd_, &savedModes) == 0;
+  if (!screen_.Start(tty_, problem)) return false;
   terminalTaken = 1;
   taken_ = true;
   takenTerminal = this;
   mouse_ = screen_.HasMouse();
-  speaker_.Detect();
+  speaker_.Detect(fd_);
   return true;
 }
 
 void Terminal::MouseOn() {
   if (!mouse_) return;
-  std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, MouseOnSequence, sizeof MouseOnSequence - 1);
+  std::fflush(tty_);
+  WriteAll(fd_, MouseOnSequence, sizeof MouseOnSequence - 1);
 }
 
 void Terminal::GiveBack() {
@@ -200,10 +219,10 @@ void Terminal::GiveBack() {
   taken_ = false;
   if (takenTerminal == this) takenTerminal = nullptr;
   speaker_.Off();
-  std::fflush(stdout);
-  if (mouse_) WriteAll(STDOUT_FILENO, MouseOffSequence, sizeof MouseOffSequence - 1);
+  std::fflush(tty_);
+  if (mouse_) WriteAll(fd_, MouseOffSequence, sizeof MouseOffSequence - 1);
   screen_.End();
-  std::fflush(stdout);
+  std::fflush(tty_);
   terminalTaken = 0;
 }
 
@@ -225,7 +244,7 @@ int Terminal::TakeSignals(bool& redraw) {
   if (resizeSignal) {
     resizeSignal = 0;
     int columns = 0, rows = 0;
-    if (taken_ && TerminalSize(STDOUT_FILENO, columns, rows)) {
+    if (taken_ && TerminalSize(fd_, columns, rows)) {
       screen_.Resize(rows, columns);
       redraw = true;
     }

@@ -5,6 +5,7 @@
 // the program acts on what they noted at its next poll.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "linux/screen_writer.h"
@@ -23,15 +24,19 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Checks that standard input and output are a terminal of at least
-  // 80 x 25 cells, then starts the full-screen mode and the mouse reports
-  // when the terminal has a mouse. On failure nothing has been drawn, the
-  // terminal is as it was, and `problem` tells why.
+  // Opens the controlling terminal (/dev/tty), checks that it has at least
+  // 80 x 25 cells, then starts the full-screen mode on it and the mouse
+  // reports when the terminal has a mouse. The screen is drawn and the keys
+  // are read there, so that standard input and output stay free for the
+  // caller (a summary that goes into a file or a pipe). On failure nothing
+  // has been drawn, the terminal is as it was, and `problem` tells why.
   bool Take(std::string& problem);
   // Gives the terminal back as it was found.
   void GiveBack();
   bool Taken() const { return taken_; }
   bool MouseReports() const { return mouse_; }
+  // The controlling terminal's file descriptor, for its keys; -1 until taken.
+  int Fd() const { return fd_; }
   // Asks the terminal for mouse reports, when it has a mouse.
   void MouseOn();
 
@@ -53,6 +58,12 @@ class Terminal {
  private:
   ScreenWriter& screen_;
   Speaker& speaker_;
+  // Opens /dev/tty once; false, with the reason in `problem`, when the
+  // process has no controlling terminal.
+  bool Open(std::string& problem);
+
+  std::FILE* tty_ = nullptr;  // the controlling terminal, read and written
+  int fd_ = -1;
   bool taken_ = false;
   bool mouse_ = false;
 };

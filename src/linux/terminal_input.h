@@ -11,7 +11,9 @@ namespace tamsel {
 
 class TerminalInput {
  public:
+  // Input from `fd`; -1: none until UseFd.
   explicit TerminalInput(int fd) : fd_(fd) {}
+  void UseFd(int fd) { fd_ = fd; }
 
   // Reads what the input holds, waiting up to `timeoutMs` (0: not at all)
   // for the first byte or a signal, and hands what it decodes to the BIOS

@@ -271,9 +271,13 @@ case_source_quit() {
 }
 
 # The information options and the drive check need no terminal: they answer
-# before the screen would start, so they are run straight, without tmux.
+# before the screen would start, so they are run straight, without tmux, in
+# a session of their own without a controlling terminal (where setsid is
+# there), so that a run that gets past them finds no terminal to take.
 run_plain() {
-  "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr"
+  local session=()
+  command -v setsid >/dev/null 2>&1 && session=(setsid -w)
+  "${session[@]}" "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr"
   echo $?
 }
 

@@ -12,7 +12,7 @@ BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 
-command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+[[ $CASE == no_terminal ]] || command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 
 screen_with_colours() { tm capture-pane -p -e -t e 2>/dev/null; }
 
@@ -348,6 +348,21 @@ case_too_small() {
 # A terminal without cursor addressing would show the screen as one line.
 case_dumb_terminal() { refused 80 25 '"dumb" cannot place the cursor' TERM=dumb; }
 case_unknown_terminal() { refused 80 25 '"tamsel-no-such-terminal" is not known' TERM=tamsel-no-such-terminal; }
+
+# Without a controlling terminal (a new session, as a service or a cron job
+# starts it) there is nothing to draw on, whatever standard input and output
+# are: a message on standard error, nothing on standard output, status 1.
+case_no_terminal() {
+  command -v setsid >/dev/null 2>&1 || skip "setsid is not installed"
+  local status
+  status=$(cd "$WORK" && TAMSEL_DRIVE_A="$WORK/no-disk.img" setsid -w "$BIN" A: 1 \
+    </dev/null >"$WORK/stdout" 2>"$WORK/stderr"; echo $?)
+  [[ $status == 1 ]] || fail "exit status $status, expected 1"
+  grep -qF "no terminal to show the screen on (/dev/tty:" "$WORK/stderr" ||
+    fail "the message does not say there is no terminal: $(cat "$WORK/stderr")"
+  (($(wc -l <"$WORK/stderr") == 1)) || fail "more than the message on standard error: $(cat "$WORK/stderr")"
+  [[ ! -s $WORK/stdout ]] || fail "something was written to standard output: $(cat "$WORK/stdout")"
+}
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"

@@ -48,9 +48,12 @@ QUESTION="Do you wish to quit?"
 # Starts the program in an 80 x 25 pane, in $RUN, with the duplication log
 # $LOG:
 #   start VAR=value... -- parameter...
-# The wrapper leaves the exit status in $WORK/status when the program ends
-# and notes the terminal modes before and after (expect_terminal_restored).
-# UNDER, when set, is what the program runs under (see slowed, inject_once).
+# The wrapper, a bash script, leaves the exit status in $WORK/status when the
+# program ends and notes the terminal modes before and after
+# (expect_terminal_restored). UNDER, when set, is what the program runs under
+# (see slowed, inject_once); OUTPUT, when set, is where its standard output
+# goes, written after the command ("| tee file", "> file"), and the status
+# is the pipeline's under pipefail.
 start() {
   local assignments=("TAMSEL_LOG=$LOG") quoted="" word
   while (($#)) && [[ $1 != -- ]]; do
@@ -64,10 +67,12 @@ start() {
   done
   local work command
   work=$(printf '%q' "$WORK")
-  command="cd $(printf '%q' "$RUN") && stty -g >$work/modes.before &&${UNDER:+ $UNDER}$quoted"
-  command+=" 2>$work/stderr; echo \$? >$work/status.tmp; stty -g >$work/modes.after;"
+  command="set -o pipefail; cd $(printf '%q' "$RUN") && stty -g >$work/modes.before &&"
+  command+="${UNDER:+ $UNDER}$quoted 2>$work/stderr${OUTPUT:+ $OUTPUT};"
+  command+=" echo \$? >$work/status.tmp; stty -g >$work/modes.after;"
   command+=" mv $work/status.tmp $work/status; exec sleep 600"
-  open_pane 80 25 "$command"
+  printf '%s\n' "$command" >"$WORK/pane.sh"
+  open_pane 80 25 "bash $work/pane.sh"
 }
 
 # The bytes of two files from the offset on are the same.
@@ -414,6 +419,26 @@ case_master_as_target() {
   expect_log '"result":"verified"'
 }
 
+# Starts the program on the drive with the parameters and answers it: each
+# text is waited for and answered with its key (none when the key is ""; a
+# text that starts with ! is waited for until it has gone instead).
+#   answered_run <drive> <parameter>... -- [<text> <key>]...
+answered_run() {
+  local drive=$1 parameters=()
+  shift
+  while [[ $1 != -- ]]; do
+    parameters+=("$1")
+    shift
+  done
+  shift
+  start "TAMSEL_DRIVE_A=$drive" -- "${parameters[@]}"
+  while (($#)); do
+    if [[ $1 == !* ]]; then wait_gone "${1#!}"; else wait_for "$1"; fi
+    [[ -z $2 ]] || keys "$2"
+    shift 2
+  done
+}
+
 # ---------------------------------------------------------------------------
 # Runs that write nothing: quitting at the source prompt is a run the user
 # ended, status 0; a source of no diskette type and DOITAGAIN without a swap
@@ -421,24 +446,13 @@ case_master_as_target() {
 # whole copy 0, a verified one 0, Abort in a copy error box 2, an incomplete
 # copy 2, are the cases above.)
 #   exit_row <name> <status> <drive> <parameter>... -- [<text> <key>]...
-# The program is started with the drive and the parameters; each text is
-# waited for and answered with its key.
+# The program is started and answered as answered_run does.
 exit_row() {
-  local name=$1 status=$2 drive=$3 parameters=()
-  shift 3
-  while [[ $1 != -- ]]; do
-    parameters+=("$1")
-    shift
-  done
-  shift
+  local name=$1 status=$2
+  shift 2
   echo "row: $name"
   rm -f "$SWAP"
-  start "TAMSEL_DRIVE_A=$drive" -- "${parameters[@]}"
-  while (($#)); do
-    wait_for "$1"
-    keys "$2"
-    shift 2
-  done
+  answered_run "$@"
   expect_exit "$status"
   expect_terminal_restored
   expect_summary "tamsel: 0 copies written, 0 verified, 0 incomplete."
@@ -453,6 +467,56 @@ case_exit_status() {
     "$SOURCE_PROMPT" Enter "Unsupported drive type" Enter
   exit_row "DOITAGAIN without a swap file" 2 "$TARGET" A: 1 DOITAGAIN SOUNDON=NO -- \
     "File not Found." a
+}
+
+# ---------------------------------------------------------------------------
+# The screen is drawn on the terminal itself (/dev/tty), so a run worked at
+# the terminal can hand its summary to a pipe or a file, and its exit status
+# to the script.
+#   captured <name> <status> <output> <summary> <drive> <parameter>... -- [<text> <key>]...
+# The program is started and answered as answered_run does, with its
+# standard output sent to <output> ("| tee", "> file") $WORK/run.txt; the
+# summary, whose first line is <summary>, must reach that file alone, with
+# the exit status given.
+captured() {
+  local name=$1 status=$2 output=$3 summary=$4
+  shift 4
+  echo "row: $name"
+  rm -f "$WORK/run.txt"
+  OUTPUT="$output $WORK/run.txt" answered_run "$@"
+  expect_exit "$status"
+  expect_terminal_restored
+  [[ ! -s $WORK/stderr ]] || fail "$name: standard error says: $(cat "$WORK/stderr")"
+  grep -qFx "tamsel: $summary" "$WORK/run.txt" || fail "$name: the summary is not in the file: $(cat "$WORK/run.txt")"
+  grep -qF "tamsel: swap file $SWAP (kept for DOITAGAIN)." "$WORK/run.txt" ||
+    fail "$name: the swap file's line is not in the file: $(cat "$WORK/run.txt")"
+  # The file holds the summary alone, none of the screen's drawing.
+  ! grep -q $'\e' "$WORK/run.txt" || fail "$name: the screen's drawing went into the file"
+  (($(wc -l <"$WORK/run.txt") == 2)) || fail "$name: the file holds more than the summary: $(cat "$WORK/run.txt")"
+}
+
+case_summary_captured() {
+  make_pair 1440
+  local t
+  for t in 2 3; do cp "$WORK/blank.img" "$WORK/copy$t.img"; done
+  make_blank "$WORK/odd.img" 1000  # a FAT file system of no diskette's size
+  captured "three verified copies into a pipe" 0 "| tee" "3 copies written, 3 verified, 0 incomplete." \
+    "$MASTER:$TARGET:$WORK/copy2.img:$WORK/copy3.img" A: 3 VERIFY=YES SOUNDON=NO -- \
+    "$SOURCE_PROMPT" Enter "Copies remaining 3" "" "$TARGET_PROMPT" Enter \
+    "Copies remaining 2" "" "$TARGET_PROMPT" Enter "!Copies remaining 2" "" "$TARGET_PROMPT" Enter \
+    "$CHOICE" c
+  for t in "$TARGET" "$WORK/copy2.img" "$WORK/copy3.img"; do same_bytes "$t" "$MASTER"; done
+  # tee shows the summary on the terminal too, after the screen is given back.
+  expect_summary "tamsel: 3 copies written, 3 verified, 0 incomplete."
+  captured "a failed run into a pipe: status 2 through pipefail" 2 "| tee" \
+    "0 copies written, 0 verified, 0 incomplete." \
+    "$WORK/odd.img" A: 1 SOUNDON=NO -- "$SOURCE_PROMPT" Enter "Unsupported drive type" Enter
+  cp "$WORK/blank.img" "$TARGET"
+  captured "one copy into a file" 0 ">" "1 copy written, 0 verified, 0 incomplete." \
+    "$MASTER:$TARGET" A: 1 SOUNDON=NO -- \
+    "$SOURCE_PROMPT" Enter "$TARGET_PROMPT" Enter "$CHOICE" c
+  summary_lacks "copy written"  # it went into the file alone
+  same_bytes "$TARGET" "$MASTER"
 }
 
 if ! declare -F "case_$CASE" >/dev/null; then
