@@ -90,9 +90,9 @@ const char* const UsageText =
     "     or the terminal is not a full-screen one (one that places the cursor,\n"
     "     such as xterm) of at least 80 columns and 25 rows; or an unexpected\n"
     "     error ended it (the terminal is restored first)\n"
-    "  128 + N  it was ended by signal N (SIGTERM 143, SIGHUP 129, SIGINT 130),\n"
-    "     after counting the copy it cut short, closing the swap file and\n"
-    "     restoring the terminal\n";
+    "  128 + N  it was ended by signal N (SIGTERM 143, SIGINT 130, SIGHUP or\n"
+    "     the terminal closed 129), after counting the copy it cut short,\n"
+    "     closing the swap file and restoring the terminal\n";
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 #include "linux/linux_platform.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -58,7 +57,10 @@ void LinuxPlatform::HandleSignals() {
   if (redraw) Present();
   const bool inputEnded = input_.TakeClosed() && terminal_.Taken();
   if (signal != 0 || inputEnded) {
-    endingSignal_ = signal;
+    // The terminal's input ends only when the terminal has gone (every key,
+    // Ctrl-D too, comes raw): that is a hangup, also when its SIGHUP has not
+    // come yet.
+    endingSignal_ = signal != 0 ? signal : SIGHUP;
     if (TerminationHandler handler = Termination()) handler();
     Exit(0);
   }

@@ -131,8 +131,8 @@ class LinuxPlatform final : public BiosPlatform {
   // Reads the input, waiting up to `timeoutMs` (0: not at all).
   void ReadInput(int timeoutMs);
   // Signals noted since the last poll: termination (or the end of the
-  // terminal's input) ends the program through the registered handler, and
-  // its exit status becomes 128 + the signal's number; a continue after a
+  // terminal's input, a hangup) ends the program through the registered
+  // handler, and its exit status becomes 128 + the signal's number (129); a continue after a
   // stop takes the terminal again; a resize, and a continue, draw the whole
   // screen.
   void HandleSignals();

@@ -45,32 +45,36 @@ ERROR_TITLE="Recommend (A)bort"
 DISK_CHANGED="Invalid disk change."
 QUESTION="Do you wish to quit?"
 
-# Starts the program in an 80 x 25 pane, in $RUN, with the duplication log
-# $LOG:
-#   start VAR=value... -- parameter...
-# The wrapper, a bash script, leaves the exit status in $WORK/status when the
-# program ends and notes the terminal modes before and after
-# (expect_terminal_restored). UNDER, when set, is what the program runs under
-# (see slowed, inject_once); OUTPUT, when set, is where its standard output
-# goes, written after the command ("| tee file", "> file"), and the status
-# is the pipeline's under pipefail.
-start() {
+# The shell words that run the program with the duplication log $LOG, its
+# standard error into $WORK/stderr; UNDER, when set, is what it runs under
+# (see slowed, inject_once), OUTPUT, when set, where its standard output goes,
+# written after the command ("| tee file", "> file"):
+#   program_line VAR=value... -- parameter...
+program_line() {
   local assignments=("TAMSEL_LOG=$LOG") quoted="" word
   while (($#)) && [[ $1 != -- ]]; do
     assignments+=("$1")
     shift
   done
   (($#)) && shift
-  rm -f "$WORK/status" "$WORK/stderr"
   for word in env "${assignments[@]}" "$BIN" "$@"; do
     quoted+=" $(printf '%q' "$word")"
   done
+  echo "${UNDER:+$UNDER }$quoted 2>$(printf '%q' "$WORK/stderr")${OUTPUT:+ $OUTPUT}"
+}
+
+# Starts the program (program_line's arguments) in an 80 x 25 pane, in $RUN.
+# The wrapper, a bash script, leaves the exit status in $WORK/status when the
+# program ends, that of the pipeline under pipefail, and notes the terminal
+# modes before and after (expect_terminal_restored). It outlives a hangup of
+# the terminal, to note the status, and then ends.
+start() {
+  rm -f "$WORK/status" "$WORK/stderr"
   local work command
   work=$(printf '%q' "$WORK")
-  command="set -o pipefail; cd $(printf '%q' "$RUN") && stty -g >$work/modes.before &&"
-  command+="${UNDER:+ $UNDER}$quoted 2>$work/stderr${OUTPUT:+ $OUTPUT};"
-  command+=" echo \$? >$work/status.tmp; stty -g >$work/modes.after;"
-  command+=" mv $work/status.tmp $work/status; exec sleep 600"
+  command="trap : HUP; set -o pipefail; cd $(printf '%q' "$RUN") && stty -g >$work/modes.before &&"
+  command+=" $(program_line "$@"); echo \$? >$work/status.tmp; stty -g >$work/modes.after;"
+  command+=" mv $work/status.tmp $work/status; [[ ! -t 0 ]] || exec sleep 600"
   printf '%s\n' "$command" >"$WORK/pane.sh"
   open_pane 80 25 "bash $work/pane.sh"
 }
@@ -315,6 +319,62 @@ cut_short() {
              "\"sectors_not_written\":$(((chunks - written) * CHUNK_SECTORS))"
   same_bytes "$SWAP" "$MASTER"
 }
+
+# The terminal closed (its tmux session killed, the terminal's master side
+# gone): a hangup, whether the end of the program's input or the SIGHUP
+# reaches it first. Status 129, after the shutdown steps: the summary
+# (standard output, into a file here) and, when a target was being written,
+# the target counted incomplete there and in the log.
+#   terminal_closed script|interactive writing|prompt
+# script: the program runs under a bash script, which outlives the hangup to
+# note the status; interactive: it is typed at an interactive shell, in a
+# subshell that does the same. writing: the terminal is closed while the
+# target is written; prompt: at the source prompt.
+terminal_closed() {
+  local how=$1 when=$2
+  need_strace
+  make_pair 2880
+  UNDER=$(slowed pwrite64)
+  local program=("TAMSEL_DRIVE_A=$MASTER:$TARGET" -- A: 1 SOUNDON=NO)
+  if [[ $how == script ]]; then
+    OUTPUT="> $WORK/run.txt" start "${program[@]}"
+  else
+    rm -f "$WORK/status" "$WORK/stderr"
+    open_pane 80 25 "env HISTFILE= PS1='$ ' bash --norc --noprofile -i"
+    local work line
+    work=$(printf '%q' "$WORK")
+    line="(trap : HUP; cd $(printf '%q' "$RUN") && $(OUTPUT="> $work/run.txt" program_line "${program[@]}");"
+    line+=" echo \$? >$work/status.tmp; mv $work/status.tmp $work/status)"
+    keys -l "$line"
+    keys Enter
+  fi
+  if [[ $when == prompt ]]; then
+    wait_for "$SOURCE_PROMPT"
+    tm kill-session -t e
+    expect_exit 129
+    grep -qFx "tamsel: 0 copies written, 0 verified, 0 incomplete." "$WORK/run.txt" ||
+      fail "the summary is not in the file: $(cat "$WORK/run.txt")"
+    [[ ! -e $LOG ]] || fail "a log line was written: $(cat "$LOG")"
+    return
+  fi
+  read_and_write
+  wait_until "three chunks of the target written" same_prefix "$TARGET" "$MASTER" $((3 * CHUNK))
+  tm kill-session -t e
+  expect_exit 129
+  local chunks written
+  chunks=$(chunks_of "$MASTER")
+  written=$(chunks_equal_to "$TARGET" "$MASTER" "$chunks")
+  ((written >= 3 && written < chunks)) || fail "$written chunks of the target were written"
+  grep -qFx "tamsel: 1 copy written, 0 verified, 1 incomplete." "$WORK/run.txt" ||
+    fail "the summary is not in the file: $(cat "$WORK/run.txt")"
+  expect_log '"result":"incomplete"' \
+             "\"sectors_not_written\":$(((chunks - written) * CHUNK_SECTORS))"
+}
+
+case_terminal_closed_script() { terminal_closed script writing; }
+case_terminal_closed_interactive() { terminal_closed interactive writing; }
+case_terminal_closed_prompt() { terminal_closed script prompt; }
+case_terminal_closed_prompt_interactive() { terminal_closed interactive prompt; }
 
 case_abort_writing() { cut_short abort; }
 case_quit_writing() { cut_short quit; }
