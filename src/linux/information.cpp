@@ -91,8 +91,10 @@ const char* const UsageText =
     "     such as xterm) of at least 80 columns and 25 rows; or an unexpected\n"
     "     error ended it (the terminal is restored first)\n"
     "  128 + N  it was ended by signal N (SIGTERM 143, SIGINT 130, SIGHUP or\n"
-    "     the terminal closed 129), after counting the copy it cut short,\n"
-    "     closing the swap file and restoring the terminal\n";
+    "     the terminal closed 129, SIGUSR1 138: any signal that would end a\n"
+    "     program), after counting the copy it cut short, closing the swap\n"
+    "     file and restoring the terminal; a fault or SIGQUIT ends it at once,\n"
+    "     restoring the terminal first\n";
 
 }  // namespace
 

@@ -135,12 +135,28 @@ void InstallSignalHandlers() {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) Handle(s, OnTermination);
+  // Every signal whose default would end the process gives the terminal back
+  // before the run ends, with status 128 + its number. Those sent from
+  // outside (a user, a timer, a limit, a real-time signal) are noted and end
+  // the run at the next poll through its shutdown steps, as a termination
+  // does.
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                SIGIO, SIGPWR, SIGSTKFLT}) {
+    Handle(s, OnTermination);
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Handle(s, OnTermination);
   Handle(SIGWINCH, OnResize);
   // Installed before ncurses starts, which then leaves the stop to us.
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) Handle(s, OnFatal, SA_RESETHAND);
+  // A fault, and a quit that asks for a core dump, leave no time for the
+  // shutdown steps: the terminal is given back at once and the signal takes
+  // its default course.
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS}) {
+    Handle(s, OnFatal, SA_RESETHAND);
+  }
+  // Writing into a pipe whose reader has gone (the summary's) fails with
+  // EPIPE instead of killing the program.
   Handle(SIGPIPE, SIG_IGN);
   // Writing past a file-size limit then fails with EFBIG, which the file
   // operations report, instead of killing the program with the terminal taken.

@@ -21,8 +21,10 @@ screen_with_colours() { tm capture-pane -p -e -t e 2>/dev/null; }
 start() {
   local columns=$1 rows=$2
   shift 2
+  rm -f "$WORK/status" "$WORK/pid" "$WORK/stderr"
   local command
-  command="cd '$WORK' && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $*"
+  # No core files from the signals that would dump one.
+  command="cd '$WORK' && ulimit -c 0 && stty -g >modes.before && env TAMSEL_DRIVE_A='$WORK/no-disk.img' $*"
   command+=" sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'"
   command+=" 2>stderr; echo \$? >status.tmp; stty -g >modes.after; mv status.tmp status; exec sleep 600"
   open_pane "$columns" "$rows" "$command"
@@ -253,6 +255,59 @@ case_terminate() {
   kill -TERM "$(cat "$WORK/pid")"
   expect_exit 143
   expect_terminal_restored
+}
+
+# Every signal whose default would end the process gives the terminal back
+# (main screen, cursor, mouse reporting off, the terminal's modes) and ends
+# the run with 128 + its number. Those from outside end it through the
+# shutdown steps, whose summary shows; a fault, and SIGQUIT, at once. SIGPIPE
+# and SIGXFSZ are ignored: a write that meets them fails instead, and the
+# program goes on.
+case_fatal_signals() {
+  local row name how status
+  while read -r name how; do
+    echo "row: SIG$name"
+    start 80 25
+    wait_for "$SOURCE_PROMPT"
+    wait_for "Quit"
+    kill -s "$name" "$(cat "$WORK/pid")" || fail "SIG$name could not be sent"
+    if [[ $how == ignored ]]; then
+      tm send-keys -t e q
+      status=0
+    else
+      status=$((128 + $(kill -l "$name")))
+    fi
+    expect_exit "$status"
+    expect_terminal_restored
+    if [[ $how == shutdown ]]; then
+      screen | grep -qF "tamsel: 0 copies written" || fail "SIG$name: no summary after the shutdown steps"
+    fi
+  done <<ROWS
+HUP shutdown
+INT shutdown
+TERM shutdown
+USR1 shutdown
+USR2 shutdown
+ALRM shutdown
+VTALRM shutdown
+PROF shutdown
+XCPU shutdown
+IO shutdown
+PWR shutdown
+STKFLT shutdown
+RTMIN shutdown
+RTMAX shutdown
+QUIT fault
+ILL fault
+TRAP fault
+ABRT fault
+BUS fault
+FPE fault
+SEGV fault
+SYS fault
+PIPE ignored
+XFSZ ignored
+ROWS
 }
 
 # Runs the program as a job-control shell runs a foreground job: in a

@@ -280,11 +280,14 @@ LinuxPlatform* exitingPlatform = nullptr;
 // The program's way out: its shutdown steps end with exit code 0.
 [[noreturn]] void ShutdownHandler() { exitingPlatform->Exit(0); }
 
+// Every signal from outside whose default would end the process: a user's,
+// a timer's, a limit's, a real-time one.
 TEST_F(TerminalPlatform, RunEndedBySignalExitsWith128AndTheSignalNumber) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   exitingPlatform = platform_.get();
   platform_->SetTerminationHandler(ShutdownHandler);
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                           SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
     EXPECT_EXIT(
         {
           ::raise(signal);
