@@ -12,6 +12,7 @@
 #undef buttons
 
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,18 @@ bool SameVideo(const CellLook& a, const CellLook& b) {
          a.underline == b.underline;
 }
 
+// Raw input hands every key to the program, Ctrl-C too. Only the terminal's
+// stop key (Ctrl-Z) keeps its signal, so that the program can be stopped and
+// continued as a shell's job; ncurses keeps these modes as the program's.
+void KeepStopKey(int fd) {
+  struct termios modes {};
+  if (::tcgetattr(fd, &modes) != 0) return;
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (::tcsetattr(fd, TCSADRAIN, &modes) == 0) def_prog_mode();
+}
+
 }  // namespace
 
 bool NoColourWanted() {
@@ -100,6 +113,7 @@ bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
   set_term(screen);
   fd_ = ::fileno(tty);
   raw();
+  KeepStopKey(fd_);
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -121,6 +135,7 @@ bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
   caps_.hideCursor = Capability("civis");
   caps_.showCursor = Capability("cnorm");
   caps_.clear = Capability("clear");
+  caps_.enterFullScreen = Capability("smcup");
   caps_.lastCellScrolls = Flag("am") && !Flag("xenl");
   // ncurses takes the terminal: its modes, the alternate screen.
   refresh();
@@ -137,8 +152,17 @@ void ScreenWriter::End() {
   endwin();
 }
 
-void ScreenWriter::Resume() {
+void ScreenWriter::Resume(bool givenBack) {
   if (!started_) return;
+  // ncurses leaves the full screen before it takes it again, and leaving
+  // the alternate screen puts the cursor back where the program started.
+  // After a stop that has left it already, the shell has written below that
+  // place meanwhile: the alternate screen is entered first, which keeps the
+  // cursor's place for that leaving, and for the one at the end.
+  if (givenBack) {
+    out_ = caps_.enterFullScreen;
+    Send();
+  }
   endwin();
   refresh();
   ForgetShown();

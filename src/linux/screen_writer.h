@@ -30,9 +30,10 @@ class ScreenWriter {
   // Ends the full-screen mode: the cursor shown, the terminal's modes back.
   void End();
   bool Started() const { return started_; }
-  // After a stop: ncurses gives the terminal back once more and its next
-  // update takes it again, with the program's modes and the alternate screen.
-  void Resume();
+  // After a stop: the full-screen mode is taken again, with the program's
+  // modes and the alternate screen. `givenBack`: the stop gave the terminal
+  // back already, and the cursor's place on the main screen is the shell's.
+  void Resume(bool givenBack);
   // Follows the terminal's new size; the next update draws every cell.
   void Resize(int rows, int columns);
   bool Monochrome() const { return monochrome_; }
@@ -53,7 +54,7 @@ class ScreenWriter {
   // The capabilities the writer draws with, read once the terminal is set up.
   struct Capabilities {
     std::string moveTo, normal, bold, blink, reverse, underline, foreground, background,
-        hideCursor, showCursor, clear;
+        hideCursor, showCursor, clear, enterFullScreen;
     bool lastCellScrolls = false;  // writing the bottom-right cell scrolls
   };
 

@@ -20,15 +20,19 @@ namespace {
 // button held) in the SGR form.
 constexpr char MouseOnSequence[] = "\033[?1002h\033[?1006h";
 constexpr char MouseOffSequence[] = "\033[?1006l\033[?1002l";
-// What a fatal signal sends when there is no time for ncurses: mouse off,
-// normal video, cursor shown, main screen back.
-constexpr char EmergencyReset[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1049l\r\n";
+// What a stop or a fatal signal sends when there is no time for ncurses:
+// mouse off, normal video, cursor shown, main screen back (with the cursor
+// where it was when the program started). A fatal signal adds a new line
+// for the shell's word on it.
+constexpr char GiveBackSequence[] = "\033[?1006l\033[?1002l\033[0m\033[?25h\033[?1049l";
+constexpr char NewLine[] = "\r\n";
 
 // State that the signal handlers reach.
 volatile sig_atomic_t terminationSignal = 0;  // the number of the signal to end
 volatile sig_atomic_t resizeSignal = 0;
 volatile sig_atomic_t continuedSignal = 0;
 volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t givenBackForStop = 0;  // the stop handler gave the terminal back
 volatile sig_atomic_t terminalFd = -1;  // the controlling terminal, once open
 int wakePipe[2] = {-1, -1};
 struct termios savedModes;
@@ -74,7 +78,7 @@ void Handle(int signal, void (*handler)(int), int flags = 0) {
 // Gives the terminal back as it was found, with async-signal-safe calls
 // only: mouse off, normal video, cursor shown, main screen, the modes saved.
 void GiveTerminalBackNow() {
-  WriteAll(terminalFd, EmergencyReset, sizeof EmergencyReset - 1);
+  WriteAll(terminalFd, GiveBackSequence, sizeof GiveBackSequence - 1);
   if (savedModesValid) ::tcsetattr(terminalFd, TCSADRAIN, &savedModes);
 }
 
@@ -90,7 +94,10 @@ void OnContinue(int) {
 // continued.
 void OnStop(int) {
   const int savedErrno = errno;
-  if (terminalTaken) GiveTerminalBackNow();
+  if (terminalTaken) {
+    GiveTerminalBackNow();
+    givenBackForStop = 1;
+  }
   ::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -107,6 +114,7 @@ void OnStop(int) {
 void OnFatal(int signal) {
   if (terminalTaken) {
     GiveTerminalBackNow();
+    WriteAll(terminalFd, NewLine, sizeof NewLine - 1);
     terminalTaken = 0;
   }
   ::signal(signal, SIG_DFL);
@@ -246,13 +254,15 @@ int Terminal::TakeSignals(bool& redraw) {
   redraw = false;
   if (continuedSignal) {
     continuedSignal = 0;
+    const bool givenBack = givenBackForStop != 0;
+    givenBackForStop = 0;
     if (taken_) {
-      // Whatever the stop left (given back by us, or by the shell after a
-      // SIGSTOP that nobody could catch), ncurses gives it back once more
-      // and its next update takes the terminal again: the program's modes
-      // and the alternate screen. The mouse follows, and the resize below
-      // draws the whole screen at the size the terminal has now.
-      screen_.Resume();
+      // The terminal is taken again, whether the stop handler gave it back
+      // or the stop could not be caught (SIGSTOP: the program's screen is
+      // still up, the shell has put its own modes back). The mouse follows,
+      // and the resize below draws the whole screen at the size the
+      // terminal has now.
+      screen_.Resume(givenBack);
       MouseOn();
       resizeSignal = 1;
     }

@@ -377,6 +377,79 @@ case_suspend_continue() {
   expect_taken_again
 }
 
+# The program typed at an interactive shell, stopped, continued with fg and
+# quit. The terminal is then as the shell alone would have left it: the
+# lines from before the program, the shell's word on the stop and on fg, the
+# summary and the next prompt one below the other, nothing written over,
+# the cursor on that prompt, the main screen, the shell's modes.
+#   stopped_at_shell ctrl_z|tstp|stop
+# ctrl_z: the terminal's stop key; tstp: SIGTSTP from outside; stop: SIGSTOP,
+# which cannot be caught, so the shell writes its word on the program's
+# screen, which goes when the program ends.
+stopped_at_shell() {
+  local how=$1 tty before during after expected
+  open_pane 80 40 "env HISTFILE= PS1='$ ' bash --norc --noprofile -i"
+  tty=$(pane_flags '#{pane_tty}')
+  typed "B=$(printf '%q' "$BIN"); cd $(printf '%q' "$WORK"); export TAMSEL_DRIVE_A=no-disk.img"
+  typed 'for i in 1 2 3 4 5; do echo "before $i"; done'
+  wait_for "before 5"
+  wait_until "the prompt after the lines" at_prompt
+  before=$(above_cursor)
+  stty -F "$tty" -g >"$WORK/modes.before"
+  typed '"$B" A: 1 SOUNDON=NO'
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  case $how in
+    ctrl_z) tm send-keys -t e C-z ;;
+    *) kill -s "${how^^}" "$(pgrep -P "$(pane_flags '#{pane_pid}')")" || fail "no program to stop" ;;
+  esac
+  wait_for "Stopped"
+  if [[ $how != stop ]]; then
+    wait_until "the prompt after the stop" at_prompt
+    during=$(above_cursor)
+  fi
+  typed fg
+  wait_gone "Stopped"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Copies requested: 1"
+  tm send-keys -t e q
+  wait_for "tamsel: 0 copies written"
+  typed 'echo "status=$?"'
+  wait_for "status=0"
+  wait_until "the prompt after the status" at_prompt
+  after=$(above_cursor)
+  if [[ $how == stop ]]; then
+    expected=$before$'\n''$ "$B" A: 1 SOUNDON=NO'
+  else
+    [[ $during == "$before"$'\n''$ "$B" A: 1 SOUNDON=NO'$'\n'* ]] ||
+      fail "while stopped the lines from before are not as they were:"$'\n'"$during"
+    expected=$during$'\n''$ fg'$'\n''"$B" A: 1 SOUNDON=NO'
+  fi
+  expected+=$'\n''tamsel: 0 copies written, 0 verified, 0 incomplete.'
+  expected+=$'\n''$ echo "status=$?"'$'\n''status=0'
+  [[ $after == "$expected" ]] ||
+    fail "the shell's lines are not as they should be; expected:"$'\n'"$expected"
+  local flags
+  flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "terminal not restored: alternate, cursor, mouse flags are $flags"
+  [[ $(stty -F "$tty" -g) == "$(cat "$WORK/modes.before")" ]] || fail "terminal modes not restored"
+}
+# A line typed at the shell, and Enter.
+typed() {
+  tm send-keys -t e -l "$1"
+  tm send-keys -t e Enter
+}
+# The cursor stands after the shell's prompt "$ " alone on its row.
+at_prompt() {
+  [[ $(pane_flags '#{cursor_x}') == 2 && $(screen | sed -n "$(($(pane_flags '#{cursor_y}') + 1))p") == '$' ]]
+}
+# The screen's rows above the cursor's.
+above_cursor() { screen | head -n "$(pane_flags '#{cursor_y}')"; }
+
+case_ctrl_z_at_shell() { stopped_at_shell ctrl_z; }
+case_sigtstp_at_shell() { stopped_at_shell tstp; }
+case_sigstop_at_shell() { stopped_at_shell stop; }
+
 # A terminal the program cannot use is refused before anything is drawn:
 # a one-line message on standard error that holds the text given, exit
 # status 1, the terminal as it was.
