@@ -386,6 +386,7 @@ case_suspend_continue() {
 # ctrl_z: the terminal's stop key; tstp: SIGTSTP from outside; stop: SIGSTOP,
 # which cannot be caught, so the shell writes its word on the program's
 # screen, which goes when the program ends.
+# shellcheck disable=SC2016 # the lines typed at the shell and shown by it, as written
 stopped_at_shell() {
   local how=$1 tty before during after expected
   open_pane 80 40 "env HISTFILE= PS1='$ ' bash --norc --noprofile -i"
@@ -404,7 +405,10 @@ stopped_at_shell() {
     *) kill -s "${how^^}" "$(pgrep -P "$(pane_flags '#{pane_pid}')")" || fail "no program to stop" ;;
   esac
   wait_for "Stopped"
-  if [[ $how != stop ]]; then
+  # A line typed before the shell reads again would be echoed twice.
+  if [[ $how == stop ]]; then
+    wait_until "the prompt after the stop" prompt_shown
+  else
     wait_until "the prompt after the stop" at_prompt
     during=$(above_cursor)
   fi
@@ -414,6 +418,7 @@ stopped_at_shell() {
   wait_for "Copies requested: 1"
   tm send-keys -t e q
   wait_for "tamsel: 0 copies written"
+  wait_until "the prompt after the program" at_prompt
   typed 'echo "status=$?"'
   wait_for "status=0"
   wait_until "the prompt after the status" at_prompt
@@ -439,10 +444,11 @@ typed() {
   tm send-keys -t e -l "$1"
   tm send-keys -t e Enter
 }
-# The cursor stands after the shell's prompt "$ " alone on its row.
-at_prompt() {
-  [[ $(pane_flags '#{cursor_x}') == 2 && $(screen | sed -n "$(($(pane_flags '#{cursor_y}') + 1))p") == '$' ]]
-}
+# The cursor stands after the shell's prompt "$ " alone on its row, or
+# (prompt_shown) at the start of a row that other text follows.
+at_prompt() { [[ $(pane_flags '#{cursor_x}') == 2 && $(cursor_line) == '$' ]]; }
+prompt_shown() { [[ $(pane_flags '#{cursor_x}') == 2 && $(cursor_line) == '$ '* ]]; }
+cursor_line() { screen | sed -n "$(($(pane_flags '#{cursor_y}') + 1))p"; }
 # The screen's rows above the cursor's.
 above_cursor() { screen | head -n "$(pane_flags '#{cursor_y}')"; }
 
