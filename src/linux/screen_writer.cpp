@@ -154,17 +154,20 @@ void ScreenWriter::End() {
 
 void ScreenWriter::Resume(bool givenBack) {
   if (!started_) return;
-  // ncurses leaves the full screen before it takes it again, and leaving
-  // the alternate screen puts the cursor back where the program started.
-  // After a stop that has left it already, the shell has written below that
-  // place meanwhile: the alternate screen is entered first, which keeps the
-  // cursor's place for that leaving, and for the one at the end.
   if (givenBack) {
+    // Taken again as ncurses took it, the program's modes and the alternate
+    // screen, and nothing left twice: leaving the alternate screen once more
+    // would put the cursor back where the program started, above what the
+    // shell wrote meanwhile, and the summary would be written over that.
+    reset_prog_mode();
     out_ = caps_.enterFullScreen;
     Send();
+  } else {
+    // A stop that nobody could catch (SIGSTOP) left the program's screen up
+    // under the shell's modes: ncurses leaves it and takes it again.
+    endwin();
+    refresh();
   }
-  endwin();
-  refresh();
   ForgetShown();
 }
 
