@@ -15,12 +15,16 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 source scripts/packages.sh
-ensure_packages cmake g++ make pkg-config libgtest-dev libncurses-dev libssl-dev mtools
+ensure_packages cmake g++ make pkg-config libncurses-dev libssl-dev mtools
 
 build=${TAMSEL_BUILD_DIR:-build}
 [[ $build == /* ]] || build="$root/$build"
 echo "== Building $build/tamsel =="
-cmake -S . -B "$build" -DTAMSEL_BENCHMARKS=OFF >/dev/null
+# A new build folder is made without the tests, which would need GoogleTest;
+# one that exists keeps its settings.
+testing=()
+[[ -f $build/CMakeCache.txt ]] || testing=(-DBUILD_TESTING=OFF)
+cmake -S . -B "$build" -DTAMSEL_BENCHMARKS=OFF "${testing[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tamsel
 
 work=${TAMSEL_DEMO_DIR:-$build/demo}

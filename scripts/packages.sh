@@ -19,3 +19,17 @@ ensure_packages() {
     exit 1
   fi
 }
+
+# The package of the sanitizer and libFuzzer runtimes that the installed
+# clang links with. Debian names it after clang's major version
+# (libclang-rt-19-dev for clang 19), which changes from release to release,
+# so it is read from `clang --version` when the script runs.
+clang_runtime_package() {
+  local major
+  major=$(clang --version 2>/dev/null | sed -n '1s/.*clang version \([0-9][0-9]*\)\..*/\1/p')
+  if [[ -z $major ]]; then
+    echo "cannot tell the version of clang: $(clang --version 2>&1 | head -n 1)" >&2
+    return 1
+  fi
+  echo "libclang-rt-$major-dev"
+}

@@ -7,7 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
-ensure_packages cmake g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libssl-dev dosfstools mtools tmux strace clang libclang-rt-14-dev lintian
+ensure_packages cmake g++ make pkg-config libncurses-dev libssl-dev libgtest-dev libbenchmark-dev \
+  dosfstools mtools tmux strace python3 lintian dpkg-dev clang
+# The fuzzers' runtimes come in a package named after the installed clang's version.
+clang_runtime=$(clang_runtime_package)
+ensure_packages "$clang_runtime"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -218,6 +218,7 @@ case_doitagain_through_link() {
   start_program "TAMSEL_DRIVE_A=$WORK/t1.img:$WORK/t2.img" -- A: 2 DOITAGAIN SOUNDON=NO
   local t
   for t in 1 2; do
+    wait_row_one "$(copies_row $((3 - t)))" "$ERROR_TITLE" "$SOURCE_PROMPT"
     wait_for "$TARGET_PROMPT" "$ERROR_TITLE" "$SOURCE_PROMPT"
     keys Enter
     wait_until "target $t written" cmp -s "$WORK/t$t.img" "$WORK/disk.img"
@@ -421,6 +422,9 @@ duplication_log() {
                 TZ=EAST-05:45 -- A: 2 VERIFY=YES SOUNDON=NO
   read_source
   for t in 1 2; do
+    # The prompt of the target before stays on the screen while it is
+    # written and verified: row 1 tells this target's prompt.
+    wait_row_one "$(copies_row $((3 - t)))" "$ERROR_TITLE" " Warning "
     wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
     keys Enter
     wait_until "target $t written" cmp -s "$WORK/t$t.img" "$MASTER"
@@ -516,7 +520,8 @@ PYTHON
   read_source
   for t in 1 2 3; do
     # The prompt for this target shows once the line of the one before has
-    # been tried.
+    # been tried; row 1 tells it from the one before.
+    wait_row_one "$(copies_row $((4 - t)))" "$ERROR_TITLE" " Warning "
     wait_for "$TARGET_PROMPT" "$ERROR_TITLE" " Warning "
     [[ $t != 3 ]] || rm "$logfs/user.bin"
     keys Enter

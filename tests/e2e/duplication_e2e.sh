@@ -42,25 +42,6 @@ finish_from_choice() {
   expect_exit 0
 }
 
-# Waits until row 1, without its padding, reads the expected text; any
-# further arguments are texts that must not appear on the screen meanwhile.
-wait_row_one() {
-  local expected=$1 until line forbidden
-  shift
-  until=$(deadline)
-  while :; do
-    for forbidden in "$@"; do
-      ! screen | grep -qF -- "$forbidden" || fail "\"$forbidden\" appeared while waiting for row 1"
-    done
-    line=$(row 1)
-    line=${line#"${line%%[! ]*}"}
-    line=${line%"${line##*[! ]}"}
-    [[ $line != "$expected" ]] || return 0
-    ((SECONDS < until)) || fail "row 1 is \"$line\", expected \"$expected\""
-    sleep 0.05
-  done
-}
-
 # The statistics box from column 19, row 18 to column 62, row 22, after a
 # target write: either empty (the write took less than a second) or the
 # seconds, the disks per hour they give and the note on row 23. The note
@@ -241,16 +222,20 @@ case_doitagain() {
 
 # An empty drive and a diskette without a DOS parameter block: the source
 # prompt comes back each time. The third diskette is the master, so the
-# target prompt after the third Ok shows that the first two came back.
+# target prompt after the third Ok shows that the first two came back. The
+# prompt that comes back looks like the one answered: each Ok waits until
+# the program has taken the one before and waits again.
 case_source_not_ready() {
   make_master "$WORK/master.img" 1440
   head -c 1474560 /dev/urandom >"$WORK/foreign.img"
   start_program "TAMSEL_DRIVE_A=$WORK/missing.img:$WORK/foreign.img:$WORK/master.img" -- A:
   local turn
-  for turn in 1 2 3; do
+  wait_for "$SOURCE_PROMPT" "Copying" "Recommend (A)bort"
+  for turn in 1 2; do
+    press_and_settle Enter
     wait_for "$SOURCE_PROMPT" "Copying" "Recommend (A)bort"
-    keys Enter
   done
+  keys Enter
   wait_for "$TARGET_PROMPT" "Recommend (A)bort"
   same_bytes "$SWAP" "$WORK/master.img"
   keys q
@@ -263,7 +248,7 @@ case_source_quit() {
   head -c 1474560 /dev/zero >"$WORK/foreign.img"
   start_program "TAMSEL_DRIVE_A=$WORK/foreign.img" -- A:
   wait_for "$SOURCE_PROMPT"
-  keys Enter
+  press_and_settle Enter
   wait_for "$SOURCE_PROMPT" "Copying" "Recommend (A)bort"
   keys q
   expect_exit 0

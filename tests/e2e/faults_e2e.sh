@@ -180,8 +180,10 @@ drive_empties() {
     return
   fi
 
-  # Retry writes the same chunk again, which finds the drive still empty.
-  tm send-keys -t e r
+  # Retry writes the same chunk again, which finds the drive still empty:
+  # the same box shows again, so the wait is for the program to have taken
+  # the key and to wait for the next.
+  press_and_settle r
   wait_for "Not reading drive."
   [[ $(percent_on_row 13) == "$shown" ]] || fail "Retry went on to another chunk"
   # Another diskette is put in (a fresh blank at the same path): it is not

@@ -19,6 +19,34 @@ require_tools() {
 # Row n (1-based) of the screen.
 row() { screen | sed -n "$1p"; }
 
+# Waits until row 1, without its padding, reads the expected text; any
+# further arguments are texts that must not appear on the screen meanwhile.
+wait_row_one() {
+  local expected=$1 until line forbidden
+  shift
+  until=$(deadline)
+  while :; do
+    for forbidden in "$@"; do
+      ! screen | grep -qF -- "$forbidden" || fail "\"$forbidden\" appeared while waiting for row 1"
+    done
+    line=$(row 1)
+    line=${line#"${line%%[! ]*}"}
+    line=${line%"${line##*[! ]}"}
+    [[ $line != "$expected" ]] || return 0
+    ((SECONDS < until)) || fail "row 1 is \"$line\", expected \"$expected\""
+    sleep 0.05
+  done
+}
+
+# Row 1 while the target of a batch is asked for that leaves the given count
+# of copies to make, this one included: "Copies remaining 3", then 2, and
+# blank for the last. Every target of a batch shows the same prompt, so a
+# wait for the next one waits for this row: the prompt of the target before
+# may still be on the screen while that target is written and verified.
+copies_row() {
+  (($1 > 1)) && echo "Copies remaining $1" || echo ""
+}
+
 # Starts the program in an 80 x 25 pane, in the work folder:
 #   start_program VAR=value... -- parameter...
 # The wrapper leaves the exit status in ${FILES}status when the program ends
@@ -138,6 +166,39 @@ program_pid() {
   else
     echo "$child"
   fi
+}
+
+# The bytes the program has read so far, from the terminal and from files.
+bytes_read() {
+  local pid
+  pid=$(program_pid) || return 1
+  sed -n 's/^rchar: //p' "/proc/$pid/io"
+}
+# The program sleeps in its wait for input, as it does between keys.
+sleeps_in_input_wait() {
+  local pid
+  pid=$(program_pid) || return 1
+  [[ $(sed 's/^.*) //' "/proc/$pid/stat" | cut -c1) == S && $(cat "/proc/$pid/wchan") == *poll* ]]
+}
+# The program has read past the count and waits for input, twice in a row
+# with nothing read between.
+settled_after() {
+  local before=$1 first
+  first=$(bytes_read) && ((first > before)) && sleeps_in_input_wait || return 1
+  sleep 0.1
+  [[ $(bytes_read) == "$first" ]] && sleeps_in_input_wait
+}
+
+# Presses keys whose answer may show the same screen again (a prompt asked
+# once more, an error box after a Retry that failed the same way), where
+# no text can tell the new state from the old: waits until the program has
+# read the keys and, done with them, waits for the next.
+#   press_and_settle <key>...
+press_and_settle() {
+  local before
+  before=$(bytes_read) || fail "the program's process was not found"
+  keys "$@"
+  wait_until "the program taking $* and waiting again" settled_after "$before"
 }
 
 # strace holding every drive transfer of one kind.

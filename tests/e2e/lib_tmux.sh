@@ -125,6 +125,18 @@ wait_gone() {
   done
 }
 
+# Writes the text over the pane's terminal from outside, as another program
+# sharing the terminal would (after clearing it), and waits until it shows.
+# A screen the program must draw anew (after a resize, after a stop) then
+# shows that it did by the text going away: a text of the program's that was
+# on the screen before proves nothing.
+scribble() {
+  local text=$1 tty
+  tty=$(pane_flags '#{pane_tty}')
+  printf '\e[H\e[2J%s' "$text" >"$tty" || fail "could not write to the pane's terminal $tty"
+  wait_for "$text"
+}
+
 # Waits for the program to end and checks its exit status.
 expect_exit() {
   local expected=$1 until status

@@ -230,6 +230,9 @@ case_resize() {
   wait_for "Quit"
   local before
   before=$(screen)
+  # The pane keeps what it showed when it shrinks: only a screen drawn anew
+  # over the scribble shows that the program drew what fits.
+  scribble "SCRIBBLED BEFORE THE RESIZE"
   tm resize-window -t e -x 60 -y 20
   # What fits stays shown while the terminal is too small.
   local until
@@ -238,6 +241,7 @@ case_resize() {
     ((SECONDS < until)) || fail "the pane did not shrink"
     sleep 0.05
   done
+  wait_gone "SCRIBBLED BEFORE THE RESIZE"
   wait_for "Copies requested: 1"
   tm resize-window -t e -x 80 -y 25
   until=$(deadline)
@@ -339,12 +343,21 @@ modes_are() { [[ $(stty -F "$TTY" -g) == "$(cat "$1")" ]]; }
 # The pane's flags read as given.
 flags_are() { [[ $(pane_flags "$1") == "$2" ]]; }
 
+# Continues the stopped program after writing over its terminal, as a shell
+# does while the program is stopped ("[1]+ Stopped ...").
+continue_program() {
+  scribble "SCRIBBLED WHILE STOPPED"
+  kill -CONT "$PID"
+}
+
 # After a continue: the program's terminal modes, the alternate screen and
-# the mouse are back, the screen is drawn whole, and a key answers the prompt.
+# the mouse are back, the screen is drawn whole (over what was written while
+# it was stopped), and a key answers the prompt.
 expect_taken_again() {
   wait_until "the program's terminal modes coming back" modes_are "$WORK/modes.program"
   wait_until "the alternate screen and the mouse coming back" \
     flags_are '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag}' "1 1 1"
+  wait_gone "SCRIBBLED WHILE STOPPED"
   wait_for "$SOURCE_PROMPT"
   wait_for "Copies requested: 1"
   tm send-keys -t e q
@@ -359,7 +372,7 @@ case_stop_continue() {
   kill -STOP "$PID"
   wait_until "the stop" stopped
   stty -F "$TTY" "$(cat "$WORK/modes.before")"  # as the shell does
-  kill -CONT "$PID"
+  continue_program
   expect_taken_again
 }
 
@@ -373,7 +386,7 @@ case_suspend_continue() {
   flags=$(pane_flags '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
   [[ $flags == "0 1 0 0 0" ]] || fail "while stopped: alternate, cursor, mouse flags are $flags"
   modes_are "$WORK/modes.before" || fail "while stopped: terminal modes not restored"
-  kill -CONT "$PID"
+  continue_program
   expect_taken_again
 }
 

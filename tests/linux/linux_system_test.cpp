@@ -245,7 +245,11 @@ class LoopDevice {
     }
   }
   ~LoopDevice() {
-    if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+    if (device_.empty()) return;
+    // A loop device that cannot be detached is left to the system: a
+    // destructor has no one to tell.
+    const std::string detach = "losetup -d " + device_ + " 2>/dev/null";
+    [[maybe_unused]] const int status = std::system(detach.c_str());
   }
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
