@@ -74,6 +74,28 @@ bool Flag(const char* name) {
   return tigetflag(key.data()) > 0;
 }
 
+// Where the terminal's padding routine puts the bytes of a capability.
+std::string* paddedOut = nullptr;
+
+int AppendPaddedByte(int byte) {
+  paddedOut->push_back(static_cast<char>(byte));
+  return byte;
+}
+
+// Appends a capability as the terminal must receive it: ncurses' tputs turns
+// its padding marks ("$<5>") into the delay or the pad characters that the
+// terminal needs, or drops them, instead of their being sent as text.
+void AppendCapability(std::string& out, const char* text) {
+  if (!CapabilityPresent(text)) return;
+  paddedOut = &out;
+  tputs(text, 1, AppendPaddedByte);
+  paddedOut = nullptr;
+}
+
+void AppendCapability(std::string& out, const std::string& text) {
+  AppendCapability(out, text.c_str());
+}
+
 bool SameVideo(const CellLook& a, const CellLook& b) {
   return a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
          a.underline == b.underline;
@@ -131,7 +153,9 @@ bool ScreenWriter::Start(std::string& problem) {
 void ScreenWriter::End() {
   if (!started_) return;
   started_ = false;
-  out_ = caps_.normal + caps_.showCursor;
+  out_.clear();
+  AppendCapability(out_, caps_.normal);
+  AppendCapability(out_, caps_.showCursor);
   Send();
   endwin();
 }
@@ -182,7 +206,7 @@ void ScreenWriter::Centre() {
 
 void ScreenWriter::MoveTo(int row, int column) {
   if (row == atRow_ && column == atColumn_) return;
-  out_ += tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column);
+  AppendCapability(out_, tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column));
   atRow_ = row;
   atColumn_ = column;
 }
@@ -196,18 +220,18 @@ void ScreenWriter::ChangeLook(const CellLook& look) {
     return;
   }
   if (!colourOnly) {
-    out_ += caps_.normal;
-    if (look.bold) out_ += caps_.bold;
-    if (look.blink) out_ += caps_.blink;
-    if (look.reverse) out_ += caps_.reverse;
-    if (look.underline) out_ += caps_.underline;
+    AppendCapability(out_, caps_.normal);
+    if (look.bold) AppendCapability(out_, caps_.bold);
+    if (look.blink) AppendCapability(out_, caps_.blink);
+    if (look.reverse) AppendCapability(out_, caps_.reverse);
+    if (look.underline) AppendCapability(out_, caps_.underline);
   }
   if (!monochrome_) {
     if (look.foreground >= 0 && (!colourOnly || look.foreground != look_.foreground)) {
-      out_ += tiparm(caps_.foreground.c_str(), look.foreground);
+      AppendCapability(out_, tiparm(caps_.foreground.c_str(), look.foreground));
     }
     if (look.background >= 0 && (!colourOnly || look.background != look_.background)) {
-      out_ += tiparm(caps_.background.c_str(), look.background);
+      AppendCapability(out_, tiparm(caps_.background.c_str(), look.background));
     }
   }
   look_ = look;
@@ -253,7 +277,8 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
   const int columns = std::min(COLS - originColumn_, Columns);
   if (clearFirst_) {
     // The margins around a centred screen are blank in the default colours.
-    out_ += caps_.normal + caps_.clear;
+    AppendCapability(out_, caps_.normal);
+    AppendCapability(out_, caps_.clear);
     lookKnown_ = false;
     atRow_ = atColumn_ = -1;
     clearFirst_ = false;
@@ -272,7 +297,7 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
   const bool hidden = cursorHidden || cursor.row >= rows || cursor.column >= columns;
   const int visible = hidden ? 0 : 1;
   if (visible != shownCursorVisible_) {
-    out_ += hidden ? caps_.hideCursor : caps_.showCursor;
+    AppendCapability(out_, hidden ? caps_.hideCursor : caps_.showCursor);
     shownCursorVisible_ = visible;
   }
   if (!hidden && (!out_.empty() || cursor.row != shownCursorRow_ ||

@@ -322,6 +322,22 @@ case_suspend_continue() {
   expect_taken_again
 }
 
+# The descriptions of the DEC terminals ask for padding after their
+# capabilities ("$<5>" after a cursor move): the program's screen shows
+# whole, with no padding mark sent as text, and a key still answers it.
+#   padded_terminal <terminal type>
+padded_terminal() {
+  start 80 25 TERM="$1"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  wait_for "Copies requested: 1"
+  ! screen | grep -qF '$<' || fail "padding marks shown as text on $1"
+  tm send-keys -t e q
+  expect_exit 0
+}
+case_vt100() { padded_terminal vt100; }
+case_vt102() { padded_terminal vt102; }
+
 # A terminal the program cannot use is refused before anything is drawn:
 # a one-line message on standard error that holds the text given, exit
 # status 1, the terminal as it was.
