@@ -51,6 +51,7 @@ const char* const UsageText =
     "\n"
     "Environment:\n"
     "  NO_COLOR       when set, the screen is drawn without colours.\n"
+    "  COLUMNS, LINES not read: the screen follows the terminal's own size.\n"
     "  TAMSEL_LOG     a file to which one line of JSON is appended per target\n"
     "                 written: time with its UTC offset, version, copy number,\n"
     "                 drive, source and target (image or device), type, SHA-256\n"

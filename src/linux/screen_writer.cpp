@@ -109,6 +109,10 @@ bool NoColourWanted() {
 }
 
 bool ScreenWriter::Start(std::string& problem) {
+  // The size is the terminal's own, asked of the kernel: COLUMNS and LINES
+  // left in the environment by a shell or a script need not be the size the
+  // terminal has, and a screen placed by them is shifted, wrapped or cut.
+  use_env(FALSE);
   if (!TerminalCanAddress(problem)) return false;
   ChooseUtf8Locale();
   // Only this program reads the input; ncurses just draws.

@@ -177,6 +177,34 @@ case_centred() {
   click_quit
 }
 
+# COLUMNS and LINES in the environment do not stand for the terminal's own
+# size: the 80 x 25 terminal shows the same screen as without them, and the
+# mouse's cells are where the buttons show.
+#   size_from_environment <COLUMNS> <LINES>
+size_from_environment() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  # The screen once two looks a moment apart agree: drawn whole.
+  local expected="" now
+  now=$(screen)
+  until [[ $now == "$expected" ]]; do
+    expected=$now
+    sleep 0.2
+    now=$(screen)
+  done
+  keys q
+  expect_exit 0
+  rm -f "$WORK/status"
+  start 80 25 COLUMNS="$1" LINES="$2"
+  wait_for "$SOURCE_PROMPT"
+  same_screen() { [[ $(screen) == "$expected" ]]; }
+  wait_until "the screen shown as on the terminal's own size" same_screen
+  click_quit
+}
+case_environment_larger() { size_from_environment 200 60; }
+case_environment_smaller() { size_from_environment 40 10; }
+
 case_move_box() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
