@@ -112,7 +112,10 @@ bool ScreenWriter::Start(std::string& problem) {
   // The size is the terminal's own, asked of the kernel: COLUMNS and LINES
   // left in the environment by a shell or a script need not be the size the
   // terminal has, and a screen placed by them is shifted, wrapped or cut.
+  // Without the second call ncurses would take the size from the terminal's
+  // description instead.
   use_env(FALSE);
+  use_tioctl(TRUE);
   if (!TerminalCanAddress(problem)) return false;
   ChooseUtf8Locale();
   // Only this program reads the input; ncurses just draws.

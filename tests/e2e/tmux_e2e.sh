@@ -178,28 +178,14 @@ case_centred() {
 }
 
 # COLUMNS and LINES in the environment do not stand for the terminal's own
-# size: the 80 x 25 terminal shows the same screen as without them, and the
-# mouse's cells are where the buttons show.
+# size, nor does the size in the terminal's description: a 100 x 31
+# terminal shows the screen in its middle, and the mouse's cells are where
+# the buttons show.
 #   size_from_environment <COLUMNS> <LINES>
 size_from_environment() {
-  start 80 25
+  start 100 31 COLUMNS="$1" LINES="$2"
   wait_for "$SOURCE_PROMPT"
-  wait_for "Quit"
-  # The screen once two looks a moment apart agree: drawn whole.
-  local expected="" now
-  now=$(screen)
-  until [[ $now == "$expected" ]]; do
-    expected=$now
-    sleep 0.2
-    now=$(screen)
-  done
-  keys q
-  expect_exit 0
-  rm -f "$WORK/status"
-  start 80 25 COLUMNS="$1" LINES="$2"
-  wait_for "$SOURCE_PROMPT"
-  same_screen() { [[ $(screen) == "$expected" ]]; }
-  wait_until "the screen shown as on the terminal's own size" same_screen
+  wait_until "the screen in the middle of 100 x 31" centred_at 3 10
   click_quit
 }
 case_environment_larger() { size_from_environment 200 60; }
