@@ -86,7 +86,7 @@ const char* const UsageText =
     "  1  it could not start: the current folder or the drive cannot be used,\n"
     "     a drive's paths name the swap file,\n"
     "     or the terminal is not a full-screen one (one that places the cursor,\n"
-    "     such as xterm) of at least 80 columns and 25 rows; or an unexpected\n"
+    "     such as xterm) of at least 80 columns and 24 rows; or an unexpected\n"
     "     error ended it (the terminal is restored first)\n"
     "  128 + N  it was ended by signal N (SIGTERM 143, SIGHUP 129, SIGINT 130),\n"
     "     after counting the copy it cut short, closing the swap file and\n"

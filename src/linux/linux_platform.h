@@ -40,7 +40,7 @@ class LinuxPlatform final : public BiosPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   // Takes over the terminal: checks that standard input and output are a
-  // terminal of at least 80 x 25 cells, then starts the full-screen mode
+  // terminal of at least 80 x 24 cells, then starts the full-screen mode
   // (alternate screen, raw input, mouse reporting). On failure nothing has
   // been drawn, the terminal is as it was, and `problem` tells why.
   bool OpenTerminal(std::string& problem);

@@ -206,8 +206,18 @@ void ScreenWriter::Bell() {
   if (started_) beep();
 }
 
+void ScreenWriter::ShowBottom(bool bottom) {
+  if (bottom == showBottom_) return;
+  showBottom_ = bottom;
+  if (!started_) return;
+  const int before = originRow_;
+  Centre();
+  if (originRow_ != before) ForgetShown();
+}
+
 void ScreenWriter::Centre() {
-  originRow_ = std::max(0, (LINES - Rows) / 2);
+  // A terminal too short shows the screen's first rows, or its last ones.
+  originRow_ = LINES >= Rows ? (LINES - Rows) / 2 : (showBottom_ ? LINES - Rows : 0);
   originColumn_ = std::max(0, (COLS - Columns) / 2);
 }
 
@@ -280,6 +290,9 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
     shownBlink_ = blink;
     redrawAll_ = true;
   }
+  // The screen's rows from firstRow up to (not including) rows are on the
+  // terminal.
+  const int firstRow = std::max(0, -originRow_);
   const int rows = std::min(LINES - originRow_, Rows);
   const int columns = std::min(COLS - originColumn_, Columns);
   if (clearFirst_) {
@@ -291,7 +304,7 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
     clearFirst_ = false;
   }
   if (redrawAll_ || std::memcmp(shown_.data(), cells.data(), shown_.size()) != 0) {
-    for (int row = 0; row < rows; ++row) {
+    for (int row = firstRow; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
         const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
         if (!redrawAll_ && shown_[at] == cells[at] && shown_[at + 1] == cells[at + 1]) continue;
@@ -301,7 +314,8 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
     std::copy_n(cells.begin(), shown_.size(), shown_.begin());
     redrawAll_ = false;
   }
-  const bool hidden = cursorHidden || cursor.row >= rows || cursor.column >= columns;
+  const bool hidden =
+      cursorHidden || cursor.row < firstRow || cursor.row >= rows || cursor.column >= columns;
   const int visible = hidden ? 0 : 1;
   if (visible != shownCursorVisible_) {
     AppendCapability(out_, hidden ? caps_.hideCursor : caps_.showCursor);

@@ -176,7 +176,7 @@ bool Terminal::Take(std::string& problem) {
   if (TerminalSize(STDOUT_FILENO, columns, rows) && !SizeIsEnough(columns, rows)) {
     problem = "tamsel: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
               "; it needs at least " + std::to_string(ScreenWriter::Columns) + " columns and " +
-              std::to_string(ScreenWriter::Rows) + " rows.";
+              std::to_string(ScreenWriter::MinimumRows) + " rows.";
     return false;
   }
   savedModesValid = ::tcgetattr(STDIN_FILENO, &savedModes) == 0;

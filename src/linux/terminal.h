@@ -24,7 +24,7 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Checks that standard input and output are a terminal of at least
-  // 80 x 25 cells, then starts the full-screen mode and the mouse reports
+  // 80 x 24 cells, then starts the full-screen mode and the mouse reports
   // when the terminal has a mouse. On failure nothing has been drawn, the
   // terminal is as it was, and `problem` tells why.
   bool Take(std::string& problem);
@@ -47,7 +47,7 @@ class Terminal {
   static int WakeFd();
 
   static bool SizeIsEnough(int columns, int rows) {
-    return columns >= ScreenWriter::Columns && rows >= ScreenWriter::Rows;
+    return columns >= ScreenWriter::Columns && rows >= ScreenWriter::MinimumRows;
   }
 
  private:
