@@ -2,7 +2,7 @@
 // anything is drawn: the current folder must exist (the swap file goes
 // there), the drive named on the command line must have something to stand
 // on, no drive's list may name the swap file, and the terminal must be one
-// of at least 80 x 25 cells. Then the terminal platform is installed and the
+// of at least 80 x 24 cells. Then the terminal platform is installed and the
 // duplicator starts; it never returns, every way out ends through the
 // platform's Exit, which gives the terminal back. Nothing unexpected leaves
 // this function: the terminal is given back, the error is named and the

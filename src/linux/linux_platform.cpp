@@ -48,6 +48,7 @@ bool LinuxPlatform::OpenTerminal(std::string& problem) {
 }
 
 void LinuxPlatform::Present() {
+  screen_.ShowBottom(ShownView() == ViewAnchor::Bottom);
   screen_.Present(Bios().Cells(), Bios().ReadCursor(0), Bios().CursorHidden(), Bios().Blinking());
 }
 

@@ -40,7 +40,7 @@ class LinuxPlatform final : public BiosPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   // Takes over the controlling terminal (/dev/tty, whatever standard input
-  // and output are): checks that it has at least 80 x 25 cells, then starts
+  // and output are): checks that it has at least 80 x 24 cells, then starts
   // the full-screen mode (alternate screen, raw input, mouse reporting) and
   // reads the keys there. On failure nothing has been drawn, the terminal
   // is as it was, and `problem` tells why.

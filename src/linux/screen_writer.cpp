@@ -75,6 +75,28 @@ bool Flag(const char* name) {
   return tigetflag(key.data()) > 0;
 }
 
+// Where the terminal's padding routine puts the bytes of a capability.
+std::string* paddedOut = nullptr;
+
+int AppendPaddedByte(int byte) {
+  paddedOut->push_back(static_cast<char>(byte));
+  return byte;
+}
+
+// Appends a capability as the terminal must receive it: ncurses' tputs turns
+// its padding marks ("$<5>") into the delay or the pad characters that the
+// terminal needs, or drops them, instead of their being sent as text.
+void AppendCapability(std::string& out, const char* text) {
+  if (!CapabilityPresent(text)) return;
+  paddedOut = &out;
+  tputs(text, 1, AppendPaddedByte);
+  paddedOut = nullptr;
+}
+
+void AppendCapability(std::string& out, const std::string& text) {
+  AppendCapability(out, text.c_str());
+}
+
 bool SameVideo(const CellLook& a, const CellLook& b) {
   return a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
          a.underline == b.underline;
@@ -100,6 +122,13 @@ bool NoColourWanted() {
 }
 
 bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
+  // The size is the terminal's own, asked of the kernel: COLUMNS and LINES
+  // left in the environment by a shell or a script need not be the size the
+  // terminal has, and a screen placed by them is shifted, wrapped or cut.
+  // Without the second call ncurses would take the size from the terminal's
+  // description instead.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   if (!TerminalCanAddress(::fileno(tty), problem)) return false;
   ChooseUtf8Locale();
   // Only this program reads the input; ncurses just draws.
@@ -147,7 +176,9 @@ bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
 void ScreenWriter::End() {
   if (!started_) return;
   started_ = false;
-  out_ = caps_.normal + caps_.showCursor;
+  out_.clear();
+  AppendCapability(out_, caps_.normal);
+  AppendCapability(out_, caps_.showCursor);
   Send();
   endwin();
 }
@@ -203,14 +234,24 @@ void ScreenWriter::Bell() {
   if (started_) beep();
 }
 
+void ScreenWriter::ShowBottom(bool bottom) {
+  if (bottom == showBottom_) return;
+  showBottom_ = bottom;
+  if (!started_) return;
+  const int before = originRow_;
+  Centre();
+  if (originRow_ != before) ForgetShown();
+}
+
 void ScreenWriter::Centre() {
-  originRow_ = std::max(0, (LINES - Rows) / 2);
+  // A terminal too short shows the screen's first rows, or its last ones.
+  originRow_ = LINES >= Rows ? (LINES - Rows) / 2 : (showBottom_ ? LINES - Rows : 0);
   originColumn_ = std::max(0, (COLS - Columns) / 2);
 }
 
 void ScreenWriter::MoveTo(int row, int column) {
   if (row == atRow_ && column == atColumn_) return;
-  out_ += tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column);
+  AppendCapability(out_, tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column));
   atRow_ = row;
   atColumn_ = column;
 }
@@ -224,18 +265,18 @@ void ScreenWriter::ChangeLook(const CellLook& look) {
     return;
   }
   if (!colourOnly) {
-    out_ += caps_.normal;
-    if (look.bold) out_ += caps_.bold;
-    if (look.blink) out_ += caps_.blink;
-    if (look.reverse) out_ += caps_.reverse;
-    if (look.underline) out_ += caps_.underline;
+    AppendCapability(out_, caps_.normal);
+    if (look.bold) AppendCapability(out_, caps_.bold);
+    if (look.blink) AppendCapability(out_, caps_.blink);
+    if (look.reverse) AppendCapability(out_, caps_.reverse);
+    if (look.underline) AppendCapability(out_, caps_.underline);
   }
   if (!monochrome_) {
     if (look.foreground >= 0 && (!colourOnly || look.foreground != look_.foreground)) {
-      out_ += tiparm(caps_.foreground.c_str(), look.foreground);
+      AppendCapability(out_, tiparm(caps_.foreground.c_str(), look.foreground));
     }
     if (look.background >= 0 && (!colourOnly || look.background != look_.background)) {
-      out_ += tiparm(caps_.background.c_str(), look.background);
+      AppendCapability(out_, tiparm(caps_.background.c_str(), look.background));
     }
   }
   look_ = look;
@@ -277,17 +318,21 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
     shownBlink_ = blink;
     redrawAll_ = true;
   }
+  // The screen's rows from firstRow up to (not including) rows are on the
+  // terminal.
+  const int firstRow = std::max(0, -originRow_);
   const int rows = std::min(LINES - originRow_, Rows);
   const int columns = std::min(COLS - originColumn_, Columns);
   if (clearFirst_) {
     // The margins around a centred screen are blank in the default colours.
-    out_ += caps_.normal + caps_.clear;
+    AppendCapability(out_, caps_.normal);
+    AppendCapability(out_, caps_.clear);
     lookKnown_ = false;
     atRow_ = atColumn_ = -1;
     clearFirst_ = false;
   }
   if (redrawAll_ || std::memcmp(shown_.data(), cells.data(), shown_.size()) != 0) {
-    for (int row = 0; row < rows; ++row) {
+    for (int row = firstRow; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
         const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
         if (!redrawAll_ && shown_[at] == cells[at] && shown_[at + 1] == cells[at + 1]) continue;
@@ -297,10 +342,11 @@ void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
     std::copy_n(cells.begin(), shown_.size(), shown_.begin());
     redrawAll_ = false;
   }
-  const bool hidden = cursorHidden || cursor.row >= rows || cursor.column >= columns;
+  const bool hidden =
+      cursorHidden || cursor.row < firstRow || cursor.row >= rows || cursor.column >= columns;
   const int visible = hidden ? 0 : 1;
   if (visible != shownCursorVisible_) {
-    out_ += hidden ? caps_.hideCursor : caps_.showCursor;
+    AppendCapability(out_, hidden ? caps_.hideCursor : caps_.showCursor);
     shownCursorVisible_ = visible;
   }
   if (!hidden && (!out_.empty() || cursor.row != shownCursorRow_ ||

@@ -3,7 +3,8 @@
 // screen), and the writer sends the cells and the cursor that changed since
 // the last update itself, built in memory from the terminal's capabilities
 // and written in one piece. The 80 x 25 screen stands in the middle of a
-// larger terminal.
+// larger terminal; a terminal one row short shows 24 of its rows, the first
+// ones or the last ones as the platform is told.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ class ScreenWriter {
  public:
   static constexpr int Columns = TextColumns;
   static constexpr int Rows = 25;
+  // The fewest rows the screen can be used on: one row short, the screen
+  // shows all but its first or its last row.
+  static constexpr int MinimumRows = Rows - 1;
 
   // Checks that the terminal's description is known and can place the
   // cursor, then starts the full-screen mode on the terminal `tty` (opened
@@ -40,7 +44,12 @@ class ScreenWriter {
   // The terminal reports mouse events (its description knows the xterm
   // mouse; the Linux console's mouse goes through gpm instead).
   bool HasMouse() const;
-  // The terminal cell of the screen's top-left corner, counted from 0.
+  // On a terminal with fewer rows than the screen: its last rows are shown
+  // (down to the bottom row) instead of its first ones. A change draws the
+  // whole screen anew at the next update.
+  void ShowBottom(bool bottom);
+  // The terminal cell of the screen's top-left corner, counted from 0; the
+  // row is negative when the screen's first rows are above the terminal.
   int OriginRow() const { return originRow_; }
   int OriginColumn() const { return originColumn_; }
 
@@ -74,6 +83,7 @@ class ScreenWriter {
   std::vector<uint8_t> shown_ = std::vector<uint8_t>(size_t{Columns} * Rows * 2);
   bool redrawAll_ = true;
   bool clearFirst_ = true;
+  bool showBottom_ = false;
   int originRow_ = 0;
   int originColumn_ = 0;
   bool shownBlink_ = true;

@@ -219,7 +219,7 @@ bool Terminal::Take(std::string& problem) {
   if (TerminalSize(fd_, columns, rows) && !SizeIsEnough(columns, rows)) {
     problem = "tamsel: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
               "; it needs at least " + std::to_string(ScreenWriter::Columns) + " columns and " +
-              std::to_string(ScreenWriter::Rows) + " rows.";
+              std::to_string(ScreenWriter::MinimumRows) + " rows.";
     return false;
   }
   savedModesValid = ::tcgetattr(fd_, &savedModes) == 0;

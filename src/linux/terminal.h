@@ -25,7 +25,7 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Opens the controlling terminal (/dev/tty), checks that it has at least
-  // 80 x 25 cells, then starts the full-screen mode on it and the mouse
+  // 80 x 24 cells, then starts the full-screen mode on it and the mouse
   // reports when the terminal has a mouse. The screen is drawn and the keys
   // are read there, so that standard input and output stay free for the
   // caller (a summary that goes into a file or a pipe). On failure nothing
@@ -52,7 +52,7 @@ class Terminal {
   static int WakeFd();
 
   static bool SizeIsEnough(int columns, int rows) {
-    return columns >= ScreenWriter::Columns && rows >= ScreenWriter::Rows;
+    return columns >= ScreenWriter::Columns && rows >= ScreenWriter::MinimumRows;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include "menus/menu_layout.h"
 #include "screen/cursor.h"
 #include "screen/scheme.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "text/strings.h"
 #include "windows/popups.h"
@@ -281,10 +282,16 @@ void RunMenu(MenuRecord menu, bool inWindow, int16_t& choice, uint16_t& result) 
   if (choice < 1 || choice > prepared.menu.ItemCount) choice = 1;
   result = MenuChosen;
 
+  // A menu in a popup box is in the view's sight through the box; one drawn
+  // straight onto the screen asks for the status row itself while it runs
+  // there.
+  const bool claimsStatusRow = !inWindow && prepared.bottom >= ScreenRows;
+  if (claimsStatusRow) ClaimStatusRow(status_claim::Menu, true);
   DrawMenu(prepared, inWindow, choice);
   MenuLoop loop(prepared, choice, result);
   if (!loop.CallAfterKey()) loop.Run();
   if (inWindow) ClosePopup();
+  if (claimsStatusRow) ClaimStatusRow(status_claim::Menu, false);
 }
 
 }  // namespace tamsel

@@ -6,6 +6,7 @@
 
 #include "keyboard/mouse.h"
 #include "screen/boxes.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "system/platform.h"
 
@@ -53,8 +54,10 @@ void DrawShadowStrips(int c, int r, int w, int h) {
   }
 }
 
-// The work buffer onto the visible screen, as many rows as the screen has.
+// The work buffer onto the visible screen, as many rows as the screen has;
+// the view follows the windows now shown.
 void ShowWork() {
+  UpdateView();
   uint8_t* video = Sys().VideoMemory();
   if (video == nullptr || ComposeWork == nullptr) return;
   const int rows = std::min<int>(ComposeRows, Sys().TextRows());

@@ -7,6 +7,7 @@
 #include "screen/boxes.h"
 #include "screen/compose.h"
 #include "screen/pages.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "system/platform.h"
 #include "text/strings.h"
@@ -249,6 +250,7 @@ void ScreenInit() {
 
   ShadowAttr = DefaultShadowAttr;
   ComposeInit();
+  ViewInit();
 }
 
 void SelectPage(uint8_t n) {

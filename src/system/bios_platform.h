@@ -32,6 +32,9 @@ class BiosPlatform : public Platform {
   uint16_t CharacterHeight() override { return bios_.Display().characterHeight; }
   void SelectBlink(bool blink) override { bios_.SelectBlink(blink); }
   uint8_t TextRows() override { return bios_.TextRows(); }
+  void SetViewAnchor(ViewAnchor anchor) override { viewAnchor_ = anchor; }
+  // The part of the screen that a display too short for it shows.
+  ViewAnchor ShownView() const { return viewAnchor_; }
   uint8_t* VideoMemory() override { return bios_.VideoMemory(); }
   uint8_t* WorkBuffer() override { return bios_.WorkBuffer(); }
 
@@ -63,6 +66,7 @@ class BiosPlatform : public Platform {
  private:
   BiosModel bios_;
   TerminationHandler termination_ = nullptr;
+  ViewAnchor viewAnchor_ = ViewAnchor::Top;
 };
 
 }  // namespace tamsel

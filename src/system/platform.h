@@ -169,6 +169,10 @@ inline constexpr uint8_t AnyFileNoLabel = 55;
 inline constexpr uint8_t AnyEntry = 63;
 }  // namespace dos
 
+// Which part of the screen a display of fewer rows than the screen shows:
+// its first rows, or its last ones down to the bottom row.
+enum class ViewAnchor : uint8_t { Top, Bottom };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -278,6 +282,11 @@ class Platform {
   virtual uint8_t* WorkBuffer() = 0;
   // Waits for vertical retrace (the CGA status port).
   virtual void WaitRetrace() = 0;
+  // A display that has fewer rows than the screen (a terminal one row
+  // short) shows the part of the screen the anchor names; a display of the
+  // screen's size shows it whole whatever the anchor. The screen module
+  // decides, since only the library knows what is open where.
+  virtual void SetViewAnchor(ViewAnchor anchor) = 0;
 
   // --- Keyboard (INT 16h, the BIOS data area, DOS 0Ch).
   // Reads one keystroke, waiting for it; function 10h when enhanced, else 00h.

@@ -5,6 +5,7 @@
 #include "screen/cursor.h"
 #include "screen/pages.h"
 #include "screen/screen.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "system/utilities.h"
 
@@ -44,12 +45,21 @@ uint16_t& RefusalsHere() {
 
 uint8_t DrawCoordinate(int16_t value) { return static_cast<uint8_t>(std::clamp<int>(value, 0, 255)); }
 
+// Tells the view whether an open popup reaches the status row, so that a
+// display one row short keeps that row in sight while it is open.
+void TellView() {
+  bool reach = false;
+  for (int i = 0; i < PopupCount; ++i) reach = reach || PopupStack[i]->atStatusRow;
+  ClaimStatusRow(status_claim::Popups, reach);
+}
+
 }  // namespace
 
 void PopupsInit() {
   for (std::unique_ptr<PopupRecord>& entry : PopupStack) entry.reset();
   PopupCount = 0;
   RefusedAtBottom = 0;
+  TellView();
 }
 
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t attr, BoxStyle style) {
@@ -82,7 +92,9 @@ void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t attr, Box
   record->savedCells.resize(static_cast<size_t>(bytes));
   SaveArea(record->x1, record->y1, record->x2, record->y2, record->savedCells.data());
   GetCursor(record->cursorColumn, record->cursorRow, record->cursorStart, record->cursorEnd);
+  record->atStatusRow = bottom >= ScreenRows;
   PopupStack[PopupCount++] = std::move(record);
+  TellView();
 
   DrawBox(DrawCoordinate(x1), DrawCoordinate(y1), DrawCoordinate(x2), DrawCoordinate(y2), attr,
           style);
@@ -101,6 +113,7 @@ void ClosePopup() {
   std::unique_ptr<PopupRecord> record = std::move(PopupStack[PopupCount - 1]);
   --PopupCount;
   RestoreArea(record->x1, record->y1, record->x2, record->y2, record->savedCells.data());
+  TellView();
   PlaceCursor(record->cursorColumn, record->cursorRow);
   SetCursorShape(record->cursorStart, record->cursorEnd);
 }

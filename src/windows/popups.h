@@ -18,6 +18,8 @@ struct PopupRecord {
   // Opens refused while this popup was the innermost one; each is paired
   // with a ClosePopup that must leave this popup open.
   uint16_t refusedAbove = 0;
+  // The box (its frame, not the shadow) reaches the screen's last row.
+  bool atStatusRow = false;
 };
 
 inline constexpr int PopupStackSize = 10;

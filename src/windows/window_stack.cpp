@@ -10,6 +10,7 @@
 #include "screen/pages.h"
 #include "screen/scheme.h"
 #include "screen/screen.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "system/platform.h"
 #include "system/utilities.h"
@@ -266,6 +267,7 @@ void CloseWindow(WindowHandle handle) {
     if (wasTarget) SelectScreen();
     ComposeList = nullptr;
     CurrentWindow = nullptr;
+    UpdateView();
     return;
   }
 

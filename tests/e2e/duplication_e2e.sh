@@ -112,6 +112,11 @@ copy_one() {
   same_bytes "$WORK/t1.img" "$WORK/master.img"
 }
 
+# On a terminal of 24 rows, the default of most terminal emulators, the run
+# shows the screen's first 24 rows: the titles on row 1, the statistics, the
+# prompts and the choice menu all in sight.
+case_three_copies_24_rows() { PANE_ROWS=24 case_three_copies; }
+
 case_copy_360k() { copy_one 360 360K; }
 case_copy_720k() { copy_one 720 720K; }
 case_copy_1200k() { copy_one 1200 1.2M; }

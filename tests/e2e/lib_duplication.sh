@@ -47,7 +47,8 @@ copies_row() {
   (($1 > 1)) && echo "Copies remaining $1" || echo ""
 }
 
-# Starts the program in an 80 x 25 pane, in the work folder:
+# Starts the program in an 80 x 25 pane (80 x PANE_ROWS when that is set),
+# in the work folder:
 #   start_program VAR=value... -- parameter...
 # The wrapper leaves the exit status in ${FILES}status when the program ends
 # and notes the terminal modes before and after (expect_terminal_restored).
@@ -72,9 +73,9 @@ start_program() {
   command+=" echo \$? >${files}status.tmp; stty -g >${files}modes.after;"
   command+=" mv ${files}status.tmp ${files}status; exec sleep 600"
   if [[ $SESSION == e ]]; then
-    open_pane 80 25 "$command"
+    open_pane 80 "${PANE_ROWS:-25}" "$command"
   else
-    tm new-session -d -s "$SESSION" -x 80 -y 25 "$command" || fail "tmux could not start a second session"
+    tm new-session -d -s "$SESSION" -x 80 -y "${PANE_ROWS:-25}" "$command" || fail "tmux could not start a second session"
   fi
 }
 

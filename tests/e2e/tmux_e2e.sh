@@ -179,6 +179,112 @@ case_centred() {
   click_quit
 }
 
+# The source prompt as an 80 x 25 terminal shows it, once two looks a
+# moment apart agree (drawn whole), in EXPECTED; the program has ended.
+source_prompt_on_80_by_25() {
+  start 80 25
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  local now
+  EXPECTED=""
+  now=$(screen)
+  until [[ $now == "$EXPECTED" ]]; do
+    EXPECTED=$now
+    sleep 0.2
+    now=$(screen)
+  done
+  keys q
+  expect_exit 0
+  rm -f "$WORK/status"
+}
+
+# The screen shows the first rows of EXPECTED, as many as it has.
+shows_expected() { [[ $(screen) == "$(head -n "$(screen | wc -l)" <<<"$EXPECTED")" ]]; }
+
+# COLUMNS and LINES in the environment do not stand for the terminal's own
+# size, nor does the size in the terminal's description: a 100 x 31
+# terminal shows the screen in its middle, and the mouse's cells are where
+# the buttons show.
+#   size_from_environment <COLUMNS> <LINES>
+size_from_environment() {
+  start 100 31 COLUMNS="$1" LINES="$2"
+  wait_for "$SOURCE_PROMPT"
+  wait_until "the screen in the middle of 100 x 31" centred_at 3 10
+  click_quit
+}
+case_environment_larger() { size_from_environment 200 60; }
+case_environment_smaller() { size_from_environment 40 10; }
+
+# A terminal of 24 rows, the default of most terminal emulators, shows the
+# screen's rows 1 to 24 (row 25 is the status row): the source prompt's box
+# and its buttons whole, and the buttons answer the mouse.
+case_24_rows() {
+  source_prompt_on_80_by_25
+  start 80 24
+  wait_for "$SOURCE_PROMPT"
+  wait_until "rows 1 to 24 of the screen" shows_expected
+  click_quit
+}
+
+# The help fills the whole screen: rows 2 to 25 are shown, with the help's
+# bottom frame on the terminal's last row; rows 1 to 24 come back with the
+# prompt.
+case_24_rows_help() {
+  source_prompt_on_80_by_25
+  start 80 24
+  wait_for "$SOURCE_PROMPT"
+  keys F1
+  wait_for "$HELP_END"
+  local at
+  at=$(locate "$HELP_END")
+  [[ ${at% *} == 23 ]] || fail "the help's row 24 is on terminal row ${at% *}, not 23"
+  [[ $(screen | sed -n 24p) =~ └─{70,}┘ ]] || fail "the help's bottom frame is not on the last row"
+  keys x
+  wait_until "rows 1 to 24 of the screen after the help" shows_expected
+  keys q
+  expect_exit 0
+}
+
+# The screen row of the bottom frame of the box that holds the text.
+box_bottom_below() {
+  local text=$1 row=0 found=0 line
+  while IFS= read -r line; do
+    row=$((row + 1))
+    if ((found)) && [[ $line == *"└"*"┘"*"│"* ]]; then
+      echo "$row"
+      return 0
+    fi
+    [[ $line != *"$text"* ]] || found=1
+  done < <(screen)
+  return 1
+}
+
+# A box moved down onto row 25 brings rows 2 to 25 into sight, and the mouse
+# follows: a click on a terminal row reaches the screen row below it.
+case_24_rows_box_at_bottom() {
+  start 80 24
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  local bottom quit downs key
+  bottom=$(box_bottom_below "$SOURCE_PROMPT") || fail "no bottom frame under the prompt"
+  quit=$(locate "Quit") || fail "no Quit button"
+  downs=$((25 - bottom))
+  ((downs > 0)) || fail "the box already ends on row $bottom"
+  keys C-F5
+  wait_for "$MOVE_PROMPT"
+  for ((key = 0; key < downs; key++)); do keys Down; done
+  # The box's last row is the terminal's last: the screen's first row,
+  # the title, has gone out of sight.
+  wait_gone "Copies requested: 1"
+  keys Enter
+  wait_gone "$MOVE_PROMPT"
+  local now
+  now=$(locate "Quit") || fail "no Quit button after the move"
+  [[ ${now% *} == $((${quit% *} + downs - 1)) ]] ||
+    fail "Quit on terminal row ${now% *}, expected $((${quit% *} + downs - 1))"
+  click_quit
+}
+
 case_move_box() {
   start 80 25
   wait_for "$SOURCE_PROMPT"
@@ -468,6 +574,21 @@ above_cursor() { screen | head -n "$(pane_flags '#{cursor_y}')"; }
 case_ctrl_z_at_shell() { stopped_at_shell ctrl_z; }
 case_sigtstp_at_shell() { stopped_at_shell tstp; }
 case_sigstop_at_shell() { stopped_at_shell stop; }
+# The descriptions of the DEC terminals ask for padding after their
+# capabilities ("$<5>" after a cursor move): the program's screen shows
+# whole, with no padding mark sent as text, and a key still answers it.
+#   padded_terminal <terminal type>
+padded_terminal() {
+  start 80 25 TERM="$1"
+  wait_for "$SOURCE_PROMPT"
+  wait_for "Quit"
+  wait_for "Copies requested: 1"
+  ! screen | grep -qF '$<' || fail "padding marks shown as text on $1"
+  tm send-keys -t e q
+  expect_exit 0
+}
+case_vt100() { padded_terminal vt100; }
+case_vt102() { padded_terminal vt102; }
 
 # A terminal the program cannot use is refused before anything is drawn:
 # a one-line message on standard error that holds the text given, exit
@@ -488,10 +609,11 @@ refused() {
   cmp -s "$WORK/modes.before" "$WORK/modes.after" || fail "terminal modes changed"
 }
 
-case_too_small() {
-  refused 70 20 "80"
-  grep -q "25" "$WORK/stderr" || fail "the message does not name the size needed: $(cat "$WORK/stderr")"
-}
+# Below 80 x 24 the screen does not fit.
+too_small() { refused "$1" "$2" "the terminal is $1 x $2; it needs at least 80 columns and 24 rows."; }
+case_too_small() { too_small 70 20; }
+case_too_narrow() { too_small 79 24; }
+case_too_short() { too_small 80 23; }
 # A terminal without cursor addressing would show the screen as one line.
 case_dumb_terminal() { refused 80 25 '"dumb" cannot place the cursor' TERM=dumb; }
 case_unknown_terminal() { refused 80 25 '"tamsel-no-such-terminal" is not known' TERM=tamsel-no-such-terminal; }
