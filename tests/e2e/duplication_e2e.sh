@@ -295,6 +295,28 @@ case_help_version() {
   [[ ! -e $SWAP ]] || fail "an information option made a swap file"
 }
 
+# A mistyped argument: one line naming it and the pointer to --help on
+# standard error, exit status 2, before the drives, the terminal or the swap
+# file are touched (no terminal in this run, no drive behind A:).
+case_unknown_argument() {
+  local status expected
+  local -A cases=(
+    ["A: 3 verify=yes"]="tamsel: unknown argument 'verify=yes'; did you mean VERIFY=YES?"
+    ["FOO"]="tamsel: unknown argument 'FOO': the first argument is the drive, A: or B:"
+    ["A: --bogus"]="tamsel: unknown argument '--bogus': the second argument is the number of copies, 1 to 99"
+  )
+  local line
+  for line in "${!cases[@]}"; do
+    # shellcheck disable=SC2086  # the command line is split into its arguments
+    status=$(cd "$WORK" && run_plain env TAMSEL_DRIVE_A="$WORK/none.img" "$BIN" $line)
+    [[ $status == 2 ]] || fail "tamsel $line: exit status $status, expected 2"
+    expected=$(printf '%s\nTry '"'"'tamsel --help'"'"'.' "${cases[$line]}")
+    [[ $(cat "$WORK/stderr") == "$expected" ]] || fail "tamsel $line wrote \"$(cat "$WORK/stderr")\""
+    [[ ! -s $WORK/stdout ]] || fail "tamsel $line wrote to standard output"
+  done
+  [[ ! -e $SWAP ]] || fail "a refused command line made a swap file"
+}
+
 # An unset drive variable whose default device does not exist: the message
 # on standard error, exit status 1, before any screen.
 case_no_drive() {
@@ -337,7 +359,7 @@ if ! declare -F "case_$CASE" >/dev/null; then
   exit 2
 fi
 case $CASE in
-help_version | no_drive | removed_folder) ;;
+help_version | unknown_argument | no_drive | removed_folder) ;;
 *) require_tools tmux mformat mcopy mkfs.fat ;;
 esac
 "case_$CASE"
