@@ -42,24 +42,26 @@ finish_from_choice() {
   expect_exit 0
 }
 
-# Waits until row 1, without its padding, reads the expected text; any
+# Waits until a row, without its padding, reads the expected text; any
 # further arguments are texts that must not appear on the screen meanwhile.
-wait_row_one() {
-  local expected=$1 until line forbidden
-  shift
+#   wait_row <row> <expected> [forbidden]...
+wait_row() {
+  local number=$1 expected=$2 until line forbidden
+  shift 2
   until=$(deadline)
   while :; do
     for forbidden in "$@"; do
       ! screen | grep -qF -- "$forbidden" || fail "\"$forbidden\" appeared while waiting for row 1"
     done
-    line=$(row 1)
+    line=$(row "$number")
     line=${line#"${line%%[! ]*}"}
     line=${line%"${line##*[! ]}"}
     [[ $line != "$expected" ]] || return 0
-    ((SECONDS < until)) || fail "row 1 is \"$line\", expected \"$expected\""
+    ((SECONDS < until)) || fail "row $number is \"$line\", expected \"$expected\""
     sleep 0.05
   done
 }
+wait_row_one() { wait_row 1 "$@"; }
 
 # The statistics box from column 19, row 18 to column 62, row 22, after a
 # target write: either empty (the write took less than a second) or the
@@ -253,6 +255,26 @@ case_source_not_ready() {
   done
   wait_for "$TARGET_PROMPT" "Recommend (A)bort"
   same_bytes "$SWAP" "$WORK/master.img"
+  keys q
+  expect_exit 0
+}
+
+# A mistyped image path: the prompt comes back with the path that does not
+# exist on the status row (row 25); once the image is there, the next Ok
+# reads it and the row is cleared.
+case_mistyped_image() {
+  make_master "$WORK/master.img" 1440
+  start_program "TAMSEL_DRIVE_A=$WORK/mastr.img" -- A:
+  wait_for "$SOURCE_PROMPT"
+  wait_row 25 ""
+  keys Enter
+  wait_row 25 "Drive A: $WORK/mastr.img does not exist." "Copying" "Recommend (A)bort"
+  screen | grep -qF "$SOURCE_PROMPT" || fail "the source prompt did not come back"
+  mv "$WORK/master.img" "$WORK/mastr.img"
+  keys Enter
+  wait_for "$TARGET_PROMPT" "Recommend (A)bort"
+  wait_row 25 ""
+  same_bytes "$SWAP" "$WORK/mastr.img"
   keys q
   expect_exit 0
 }
