@@ -1,7 +1,8 @@
 // Any command line (any number of parameters of any bytes), with or without a
-// swap file from an earlier run and a settings file, through the start-up up
-// to the first prompt or box, where the run is ended the way a request to end
-// from outside ends it.
+// swap file from an earlier run and a settings file, through the check of the
+// arguments before the screen starts, and through the start-up up to the
+// first prompt or box, where the run is ended the way a request to end from
+// outside ends it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "app/startup.h"
 #include "app/state.h"
+#include "linux/information.h"
 #include "support/memory_platform.h"
 
 using namespace tamsel;
@@ -62,6 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parameters;
   const int count = input.ConsumeIntegralInRange<int>(0, 8);
   for (int i = 0; i < count; ++i) parameters.push_back(input.ConsumeRandomLengthString(300));
+
+  // An argument the program does not know is refused in one line that
+  // names it, whatever its bytes, followed by the pointer to --help.
+  const std::string refusal = UnknownArgumentText(parameters);
+  if (!refusal.empty()) {
+    const size_t lineEnd = refusal.find('\n');
+    if (refusal.rfind("tamsel: unknown argument '", 0) != 0 || lineEnd == std::string::npos ||
+        refusal.substr(lineEnd) != "\nTry 'tamsel --help'.\n") {
+      std::abort();
+    }
+  }
 
   const std::string_view expected = FirstSight(parameters, swapFile);
   bool seen = false;

@@ -173,7 +173,7 @@ void KeepReadableSectors() {
 // read or write error `shortError`.
 bool SwapTransferDone(uint16_t moved, uint16_t shortError) {
   if (CheckIo()) return false;
-  if (moved != ChunkBytes()) ErrorCode = static_cast<int16_t>(shortError);
+  if (moved != ChunkBytes()) TakeServiceError(shortError);
   return ErrorCode == 0;
 }
 
@@ -388,7 +388,7 @@ void WriteWholeTarget() {
 bool MakeTargetDurable() {
   bool first = true;
   while (true) {
-    ErrorCode = static_cast<int16_t>(Sys().DiskReset(DriveIndex()));
+    TakeServiceError(Sys().DiskReset(DriveIndex()));
     if (ErrorCode == 0) ErrorCode = EarlierFlushError;
     EarlierFlushError = 0;
     if (ErrorCode == 0) return first;
@@ -525,15 +525,13 @@ void HoldSwapFile() {
 }
 
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first) {
-  ErrorCode = 0;
-  uint16_t code = Sys().AbsoluteDiskRead(static_cast<uint8_t>(drive), count, first, CopyBuffer.data());
-  if (code != 0) ErrorCode = static_cast<int16_t>(code);
+  TakeServiceError(
+      Sys().AbsoluteDiskRead(static_cast<uint8_t>(drive), count, first, CopyBuffer.data()));
 }
 
 void AbsoluteWrite(uint16_t drive, uint16_t count, uint16_t first) {
-  ErrorCode = 0;
-  uint16_t code = Sys().AbsoluteDiskWrite(static_cast<uint8_t>(drive), count, first, CopyBuffer.data());
-  if (code != 0) ErrorCode = static_cast<int16_t>(code);
+  TakeServiceError(
+      Sys().AbsoluteDiskWrite(static_cast<uint8_t>(drive), count, first, CopyBuffer.data()));
 }
 
 void ShowProgress(uint8_t row) { DrawProgressBar(13, 62, row, CurrentSector, TotalSectors, true); }

@@ -14,10 +14,12 @@
 #include "screen/boxes.h"
 #include "screen/cursor.h"
 #include "screen/screen.h"
+#include "screen/view.h"
 #include "system/detection.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "text/conversions.h"
+#include "text/strings.h"
 #include "windows/message_box.h"
 
 namespace tamsel {
@@ -53,9 +55,43 @@ bool IsSourceDiskette() {
   return medium.present && medium.file && SourceMedium.present && medium == SourceMedium;
 }
 
+std::string WhyDriveIsEmpty() {
+  return EmptyDriveText(Sys().WhyDriveEmpty(static_cast<uint8_t>(DriveNumber)), DriveLetter);
+}
+
 void RestoreAsterisk() { WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), "*"); }
 
 }  // namespace
+
+void ShowStatusReason(const std::string& text) {
+  constexpr uint8_t StatusRow = 25;
+  ClearRow(StatusRow, Settings->TitleColour());
+  if (!text.empty()) WriteCentred(StatusRow, Settings->TitleColour(), text);
+  // On a terminal of 24 rows the status row is out of sight unless asked
+  // for: the reason must be seen while the prompt comes back.
+  KeepStatusRowInSight(!text.empty());
+}
+
+std::string EmptyDriveText(const EmptyDrive& why, char driveLetter) {
+  const std::string drive = std::string("Drive ") + driveLetter + ": ";
+  // The path is cut at its start so that the line fits the row and keeps
+  // the file's name.
+  auto withPath = [&](const std::string& after) {
+    const size_t room = TextColumns - 2 - drive.size() - after.size();
+    return drive + KeepEnd(why.path, room) + after;
+  };
+  switch (why.reason) {
+    case EmptyDriveReason::NoSuchPath:
+      return withPath(" does not exist.");
+    case EmptyDriveReason::NotADiskette:
+      return withPath(" cannot hold a diskette.");
+    case EmptyDriveReason::NoDiskette:
+      return std::string("No diskette in drive ") + driveLetter + ":.";
+    case EmptyDriveReason::None:
+      break;
+  }
+  return {};
+}
 
 bool AnyFiles(std::string_view pattern) {
   return Sys().FindFirst(pattern, dos::AnyFileNoLabel).error == 0;
@@ -71,7 +107,10 @@ void ReadSource() {
   while (true) {
     AskForDiskette("Insert ~SOURCE~ diskette in drive " + DriveText());
     if (CheckIo()) ShowError();
-    if (DriveReady(static_cast<uint8_t>(DriveNumber))) break;
+    const bool ready = DriveReady(static_cast<uint8_t>(DriveNumber));
+    // The prompt comes back for an empty drive: the status row says why.
+    ShowStatusReason(ready ? "" : WhyDriveIsEmpty());
+    if (ready) break;
   }
   ClassifyMedia(FromDrive);
   if (MediaType == media::Unsupported) {
@@ -104,6 +143,8 @@ void TargetCopy() {
   }
   FlushKeys();
   LastDiskSize = Sys().DiskSize(static_cast<uint8_t>(DriveNumber));
+  // An empty drive fails the size check below: the status row says why.
+  ShowStatusReason(LastDiskSize < 0 ? WhyDriveIsEmpty() : "");
   if (CheckIo()) ShowError();
   if (LastDiskSize != TargetDiskSize) {
     SetDialogColours(ErrorDialogs);

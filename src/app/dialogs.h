@@ -3,7 +3,10 @@
 // and the choice menu after it.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "system/platform.h"
 
 namespace tamsel {
 
@@ -22,5 +25,13 @@ void CopiesLoop();
 bool AnyFiles(std::string_view pattern);
 // The idle hook of the choice menu: a character turning at column 25, row 23.
 void Spinner();
+
+// Why a prompt came back or a target was refused, on the status row (row
+// 25), centred in the title colour; an empty text clears the row. Every
+// such reason goes through here.
+void ShowStatusReason(const std::string& text);
+// The words for an empty drive: the path that does not exist, a path that
+// cannot hold a diskette, or no diskette in the drive; empty for None.
+std::string EmptyDriveText(const EmptyDrive& why, char driveLetter);
 
 }  // namespace tamsel

@@ -7,6 +7,7 @@
 #include "screen/cursor.h"
 #include "system/platform.h"
 #include "system/utilities.h"
+#include "text/strings.h"
 #include "windows/message_box.h"
 
 namespace tamsel {
@@ -59,6 +60,16 @@ constexpr ErrorText Messages[] = {
 
 }  // namespace
 
+std::string CauseLine(const SystemError& cause) {
+  std::string line = cause.name + ": " + cause.reason;
+  // "~" and "|" would be read as marks of the box's text.
+  for (char& c : line) {
+    if (c == '~' || c == '|') c = '?';
+  }
+  // Cut at the start: the end holds the file's own name and the reason.
+  return KeepEnd(line, MessageBoxTextWidth);
+}
+
 std::string ErrorMessage(int16_t code) {
   for (const ErrorText& e : Messages) {
     if (e.code == code) return e.message;
@@ -80,6 +91,11 @@ int16_t RunErrorBox(const std::string& text, bool withIgnore) {
   if (SoundOn) AttentionTones();
   ShowCursor();
   std::string message = text.empty() ? ErrorMessage(ErrorCode) : text;
+  // What failed, in the system's own words, when the system said.
+  if (ErrorCause.code != 0 && ErrorCauseCode == ErrorCode) {
+    message += "|^" + CauseLine(ErrorCause);
+  }
+  ErrorCause = {};
   FlushKeys();
   DialogResult = MessageBox(" Recommend (A)bort ", message, "  ~A~bort  ", "  ~R~etry  ",
                             withIgnore ? "  ~I~gnore  " : "", AbortHotKey, RetryHotKey,

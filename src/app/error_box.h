@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/platform.h"
+
 namespace tamsel {
 
 // Errors the duplicator finds itself, beyond those of DOS and the drives.
@@ -16,6 +18,9 @@ inline constexpr int16_t SourceAsTarget = 1102;
 
 // The message for an error code; "^Unknown error" for any code without one.
 std::string ErrorMessage(int16_t code);
+// The line that names what failed and the system's reason ("_Temp.%_%: No
+// space left on device"), cut at its start to the width of a message box.
+std::string CauseLine(const SystemError& cause);
 
 // Shows the message for ErrorCode. Abort ends the program; Retry returns with
 // ErrorCode 0 and the normal dialog colours.

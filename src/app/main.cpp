@@ -1,5 +1,6 @@
 // Tamsel's entry on Linux. The checks that can refuse to start come before
-// anything is drawn: the current folder must exist (the swap file goes
+// anything is drawn: every argument must be one the program knows, the
+// current folder must exist (the swap file goes
 // there), the drive named on the command line must have something to stand
 // on, no drive's list may name the swap file, and the terminal must be one
 // of at least 80 x 24 cells. Then the terminal platform is installed and the
@@ -27,6 +28,12 @@ int Run(const std::vector<std::string>& parameters) {
   if (const auto text = InformationText(parameters)) {
     std::fputs(text->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // A mistyped argument would otherwise be read as something else or
+  // dropped, and with it a verification or an overwrite warning.
+  if (const std::string refusal = UnknownArgumentText(parameters); !refusal.empty()) {
+    std::fputs(refusal.c_str(), stderr);
+    return 2;
   }
 
   std::string folderProblem;

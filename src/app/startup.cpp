@@ -136,8 +136,14 @@ int ExitStatus() {
 }  // namespace
 
 bool CheckIo() {
-  ErrorCode = static_cast<int16_t>(Sys().TakeIoResult());
+  TakeServiceError(Sys().TakeIoResult());
   return ErrorCode != 0;
+}
+
+void TakeServiceError(uint16_t code) {
+  ErrorCode = static_cast<int16_t>(code);
+  ErrorCause = code != 0 ? Sys().LastSystemError() : SystemError{};
+  ErrorCauseCode = ErrorCode;
 }
 
 void Shutdown() {

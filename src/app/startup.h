@@ -20,6 +20,9 @@ namespace tamsel {
 
 // Takes the pending I/O result into ErrorCode; true when it is not 0.
 bool CheckIo();
+// Takes a code that a drive or file service has just given into ErrorCode,
+// with the system's reason for it in ErrorCause.
+void TakeServiceError(uint16_t code);
 
 // The key hook of the prompts: Esc, Ctrl-C and Alt-X ask whether to exit, F1
 // shows the help; each of them is swallowed (the key becomes 0).

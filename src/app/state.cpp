@@ -12,6 +12,8 @@ char DriveLetter = 0;
 int16_t DriveNumber = 0;
 int16_t CopiesRequested = 0;
 int16_t ErrorCode = 0;
+SystemError ErrorCause;
+int16_t ErrorCauseCode = 0;
 int16_t DialogResult = 0;
 uint8_t MediaType = 0;
 int32_t TargetDiskSize = 0;
@@ -62,6 +64,8 @@ void ResetState() {
   DriveNumber = 0;
   CopiesRequested = 0;
   ErrorCode = 0;
+  ErrorCause = {};
+  ErrorCauseCode = 0;
   DialogResult = 0;
   MediaType = 0;
   TargetDiskSize = 0;

@@ -75,6 +75,11 @@ extern char DriveLetter;
 extern int16_t DriveNumber;
 extern int16_t CopiesRequested;
 extern int16_t ErrorCode;
+// What the system said about the failure in ErrorCode when it came from a
+// drive or file service, and the ErrorCode it came with; code 0 when the
+// system gave no reason.
+extern SystemError ErrorCause;
+extern int16_t ErrorCauseCode;
 extern int16_t DialogResult;
 extern uint8_t MediaType;
 extern int32_t TargetDiskSize;

@@ -61,15 +61,18 @@ uint16_t TransferError(int error) {
   }
 }
 
-// One read of a whole range; 0 or the error code.
-uint16_t ReadRange(int fd, uint32_t first, uint16_t count, uint8_t* target, uint8_t* bounce) {
+// One read of a whole range; 0 or the error code, with the system's error
+// in `error` (0 when it gave none).
+uint16_t ReadRange(int fd, uint32_t first, uint16_t count, uint8_t* target, uint8_t* bounce,
+                   int& error) {
+  error = 0;
   size_t wanted = size_t{count} * SectorBytes;
   off_t offset = static_cast<off_t>(first) * SectorBytes;
   size_t done = 0;
   while (done < wanted) {
     ssize_t n = ::pread(fd, bounce + done, wanted - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return TransferError(errno);
+    if (n < 0) return TransferError(error = errno);
     if (n == 0) return dos::DiskSectorNotFound;  // beyond the end of the medium
     done += static_cast<size_t>(n);
   }
@@ -78,7 +81,8 @@ uint16_t ReadRange(int fd, uint32_t first, uint16_t count, uint8_t* target, uint
 }
 
 uint16_t WriteRange(int fd, uint32_t first, uint16_t count, const uint8_t* source,
-                    uint8_t* bounce) {
+                    uint8_t* bounce, int& error) {
+  error = 0;
   size_t wanted = size_t{count} * SectorBytes;
   std::memcpy(bounce, source, wanted);
   off_t offset = static_cast<off_t>(first) * SectorBytes;
@@ -86,7 +90,7 @@ uint16_t WriteRange(int fd, uint32_t first, uint16_t count, const uint8_t* sourc
   while (done < wanted) {
     ssize_t n = ::pwrite(fd, bounce + done, wanted - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return TransferError(errno);
+    if (n < 0) return TransferError(error = errno);
     if (n == 0) return dos::DiskSectorNotFound;
     done += static_cast<size_t>(n);
   }
@@ -95,6 +99,7 @@ uint16_t WriteRange(int fd, uint32_t first, uint16_t count, const uint8_t* sourc
 
 struct Medium {
   uint16_t error = 0;  // not 0: nothing usable at the path
+  int systemError = 0;  // the system's error of the look, when it failed
   bool blockDevice = false;
   bool readOnly = false;  // an image file without any write permission
   uint64_t bytes = 0;     // size of an image file
@@ -108,6 +113,7 @@ Medium Look(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) {
     m.error = dos::DiskNotReady;
+    m.systemError = path.empty() ? 0 : errno;
     return m;
   }
   m.blockDevice = S_ISBLK(st.st_mode);
@@ -160,6 +166,31 @@ MediumIdentity DriveBacking::Identify() const {
   return {true, true, m.device, m.inode, born};
 }
 
+EmptyDrive DriveBacking::WhyEmpty() const {
+  if (current_.empty()) return {EmptyDriveReason::NoDiskette, {}};
+  struct stat st {};
+  if (::stat(current_.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {EmptyDriveReason::NoSuchPath, current_};
+    return {};
+  }
+  if (S_ISBLK(st.st_mode)) {
+    // A floppy drive answers an open without a diskette with ENXIO, a USB
+    // one and most others with ENOMEDIUM.
+    if (lastError_ == ENOMEDIUM || lastError_ == ENXIO) {
+      return {EmptyDriveReason::NoDiskette, current_};
+    }
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) return {EmptyDriveReason::NotADiskette, current_};
+  return {};
+}
+
+uint16_t DriveBacking::Failed(int error, uint16_t code) {
+  lastError_ = error;
+  if (note_ != nullptr && error != 0) note_->Note(error, current_);
+  return code;
+}
+
 void DriveBacking::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -172,7 +203,7 @@ uint16_t DriveBacking::Open(bool forWriting) {
   if (m.error != 0) {
     // The diskette is gone: nothing more reaches what was open.
     Close();
-    return m.error;
+    return Failed(m.systemError, m.error);
   }
   if (forWriting && m.readOnly) return dos::DiskWriteProtected;
   const bool same = fd_ >= 0 && fdDevice_ == m.device && fdInode_ == m.inode;
@@ -190,7 +221,7 @@ uint16_t DriveBacking::Open(bool forWriting) {
     opened = ::open(current_.c_str(), access | O_CLOEXEC);
     if (opened >= 0) ::posix_fadvise(opened, 0, 0, POSIX_FADV_DONTNEED);
   }
-  if (opened < 0) return OpenError(errno, forWriting);
+  if (opened < 0) return Failed(errno, OpenError(errno, forWriting));
   fd_ = opened;
   fdWritable_ = forWriting;
   fdDevice_ = m.device;
@@ -202,7 +233,7 @@ uint16_t DriveBacking::Open(bool forWriting) {
 
 uint16_t DriveBacking::Reset() {
   uint16_t result = 0;
-  if (fd_ >= 0 && written_ && ::fdatasync(fd_) != 0) result = TransferError(errno);
+  if (fd_ >= 0 && written_ && ::fdatasync(fd_) != 0) result = Failed(errno, TransferError(errno));
   Close();
   return result;
 }
@@ -224,29 +255,36 @@ void DriveBacking::NewDiskette() {
 }
 
 uint16_t DriveBacking::Read(uint16_t count, uint32_t first, uint8_t* buffer) {
+  lastError_ = 0;
   if (uint16_t error = Open(false); error != 0) return error;
   if (count == 0) return 0;
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
 
-  uint16_t result = ReadRange(fd_, first, count, buffer, bounce.get());
+  int systemError = 0;
+  uint16_t result = ReadRange(fd_, first, count, buffer, bounce.get(), systemError);
   if (result == 0 || count == 1) {
     if (result != 0) std::memset(buffer, 0, SectorBytes);
-    return result;
+    return result == 0 ? 0 : Failed(systemError, result);
   }
   // Lose no more than the sectors that fail: read them one at a time.
   uint16_t firstError = 0;
+  int firstSystemError = 0;
   for (uint16_t i = 0; i < count; ++i) {
     uint8_t* sector = buffer + size_t{i} * SectorBytes;
-    uint16_t error = ReadRange(fd_, first + i, 1, sector, bounce.get());
+    uint16_t error = ReadRange(fd_, first + i, 1, sector, bounce.get(), systemError);
     if (error == 0) continue;
     std::memset(sector, 0, SectorBytes);
-    if (firstError == 0) firstError = error;
+    if (firstError == 0) {
+      firstError = error;
+      firstSystemError = systemError;
+    }
   }
-  return firstError;
+  return firstError == 0 ? 0 : Failed(firstSystemError, firstError);
 }
 
 uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buffer) {
+  lastError_ = 0;
   if (uint16_t error = Open(true); error != 0) return error;
   if (!fdBlockDevice_ && (uint64_t{first} + count) * SectorBytes > fdBytes_) {
     // An image never grows: sectors beyond its end do not exist.
@@ -256,7 +294,9 @@ uint16_t DriveBacking::Write(uint16_t count, uint32_t first, const uint8_t* buff
   AlignedBuffer bounce = Aligned(size_t{count} * SectorBytes);
   if (!bounce) return dos::DiskBadSectors;
   written_ = true;
-  return WriteRange(fd_, first, count, buffer, bounce.get());
+  int systemError = 0;
+  const uint16_t result = WriteRange(fd_, first, count, buffer, bounce.get(), systemError);
+  return result == 0 ? 0 : Failed(systemError, result);
 }
 
 }  // namespace tamsel

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linux/error_note.h"
 #include "system/platform.h"
 
 namespace tamsel {
@@ -52,11 +53,22 @@ class DriveBacking {
   // The path the drive holds now; empty when no diskette is in it.
   const std::string& Current() const { return current_; }
 
+  // Why the drive holds nothing to read: no path left in its list, a path
+  // that does not exist or that names what cannot hold a diskette, or a
+  // block device whose last open or transfer found no medium. None when
+  // none of these is the case.
+  EmptyDrive WhyEmpty() const;
+
+  // Where the system's reasons for failed opens, transfers and flushes go.
+  void ReportErrorsTo(ErrorNote* note) { note_ = note; }
+
  private:
   // Opens the current path for reading, or for writing (which also reads),
   // unless the file open now is that one and open for it; 0 or the error.
   uint16_t Open(bool forWriting);
   void Close();
+  // Notes the system's error for the current path; gives back `code`.
+  uint16_t Failed(int error, uint16_t code);
 
   std::vector<std::string> paths_;
   size_t next_ = 0;
@@ -68,6 +80,8 @@ class DriveBacking {
   uint64_t fdInode_ = 0;    // the path still names it
   bool fdBlockDevice_ = false;
   uint64_t fdBytes_ = 0;    // the size of an image when it was looked at
+  int lastError_ = 0;       // the system's error of the last failed open or transfer
+  ErrorNote* note_ = nullptr;
 };
 
 }  // namespace tamsel

@@ -98,8 +98,9 @@ FindResult HostFiles::FindFirst(std::string_view pattern, uint8_t attributes) {
   return FindInFolder(entries, leaf, attributes);
 }
 
-FileHandle HostFiles::Remember(int fd, uint16_t recordSize, FileIdentity identity) {
-  return files_.Add(OpenFile{fd, RecordSizeOf(recordSize), identity});
+FileHandle HostFiles::Remember(int fd, uint16_t recordSize, FileIdentity identity,
+                               std::string_view name) {
+  return files_.Add(OpenFile{fd, RecordSizeOf(recordSize), identity, std::string(name)});
 }
 
 bool HostFiles::Holds(const FileIdentity& identity) const {
@@ -149,7 +150,9 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
     return 0;
   }
   if (found && S_ISLNK(link.st_mode) && ::unlink(path.c_str()) != 0) {
-    ioResult_ = OpenErrorOf(errno, path);
+    const int error = errno;
+    NoteError(error, name);
+    ioResult_ = OpenErrorOf(error, path);
     return 0;
   }
   // A file that nobody may write is kept, for root too.
@@ -157,14 +160,17 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
   // Opened without emptying it, so that the file can be looked at first.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
+    const int error = errno;
+    NoteError(error, name);
     // A link put in its place since the look above is refused too.
-    ioResult_ = errno == ELOOP ? dos::SharingViolation : OpenErrorOf(errno, path);
+    ioResult_ = error == ELOOP ? dos::SharingViolation : OpenErrorOf(error, path);
     return 0;
   }
   struct stat st {};
   uint16_t refusal = 0;
   if (::fstat(fd, &st) != 0) {
     refusal = DosErrorOf(errno);
+    NoteError(errno, name);
   } else if (!S_ISREG(st.st_mode) || keptReadOnly) {
     refusal = dos::AccessDenied;
   } else if (st.st_nlink > 1) {
@@ -176,14 +182,17 @@ FileHandle HostFiles::Create(std::string_view name, uint16_t recordSize,
   }
   // Held before it is emptied, so that another run's image is never lost.
   if (refusal == 0 && hold) refusal = Hold(fd, IdentityOf(st));
-  if (refusal == 0 && ::ftruncate(fd, 0) != 0) refusal = DosWriteErrorOf(errno);
+  if (refusal == 0 && ::ftruncate(fd, 0) != 0) {
+    refusal = DosWriteErrorOf(errno);
+    NoteError(errno, name);
+  }
   if (refusal != 0) {
     ::close(fd);
     ioResult_ = refusal;
     return 0;
   }
   ioResult_ = 0;
-  return Remember(fd, recordSize, IdentityOf(st));
+  return Remember(fd, recordSize, IdentityOf(st), name);
 }
 
 FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAccess access,
@@ -198,6 +207,7 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAcces
   int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) {
     ioResult_ = OpenErrorOf(errno, path);
+    NoteError(errno, name);
     return 0;
   }
   struct stat st {};
@@ -215,16 +225,19 @@ FileHandle HostFiles::Open(std::string_view name, uint16_t recordSize, FileAcces
     }
   }
   ioResult_ = 0;
-  return Remember(fd, recordSize, IdentityOf(st));
+  return Remember(fd, recordSize, IdentityOf(st), name);
 }
 
 void HostFiles::Seek(FileHandle file, uint32_t record, SeekOrigin origin) {
   OpenFile* open = files_.Use(file, ioResult_);
   if (open == nullptr) return;
   off_t offset = static_cast<off_t>(record) * open->recordSize;
-  ioResult_ = ::lseek(open->fd, offset, origin == SeekOrigin::End ? SEEK_END : SEEK_SET) >= 0
-                  ? 0
-                  : DosErrorOf(errno);
+  if (::lseek(open->fd, offset, origin == SeekOrigin::End ? SEEK_END : SEEK_SET) >= 0) {
+    ioResult_ = 0;
+    return;
+  }
+  ioResult_ = DosErrorOf(errno);
+  NoteError(errno, open->name);
 }
 
 std::string HostFiles::TrueName(std::string_view name) const {
@@ -263,6 +276,7 @@ void HostFiles::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, ui
     ::lseek(open->fd, -static_cast<off_t>(done % open->recordSize), SEEK_CUR);
   }
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
+  if (failed) NoteError(error, open->name);
   ioResult_ = BlockReadResult(failed ? error : 0, moved != nullptr, whole, records);
 }
 
@@ -283,6 +297,7 @@ void HostFiles::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t reco
   }
   size_t whole = done / open->recordSize;
   if (moved != nullptr) *moved = static_cast<uint16_t>(whole);
+  NoteError(error, open->name);
   ioResult_ = BlockWriteResult(error, moved != nullptr, whole, records);
 }
 
@@ -290,6 +305,7 @@ void HostFiles::Close(FileHandle file) {
   OpenFile* open = files_.Use(file, ioResult_);
   if (open == nullptr) return;
   int result = ::close(open->fd);
+  if (result != 0) NoteError(errno, open->name);  // before anything else may touch errno
   files_.Remove(file);
   ioResult_ = result == 0 ? 0 : dos::AccessDenied;
 }

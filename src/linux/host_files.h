@@ -13,6 +13,7 @@
 #include <vector>
 #include <string_view>
 
+#include "linux/error_note.h"
 #include "system/dos_files.h"
 #include "system/platform.h"
 
@@ -67,12 +68,21 @@ class HostFiles {
   // permission is refused, for root too, as Open refuses it.
   uint16_t AppendRecord(std::string_view name, std::string_view record);
 
+  // Where the system's reasons for failed creates, opens, seeks, transfers
+  // and closes go, with the file's name as the program gave it.
+  void ReportErrorsTo(ErrorNote* note) { note_ = note; }
+
  private:
   struct OpenFile {
     int fd;
     uint16_t recordSize;
     FileIdentity identity;
+    std::string name;
   };
+  // Notes the system's error for the file of that name.
+  void NoteError(int error, std::string_view name) {
+    if (note_ != nullptr && error != 0) note_->Note(error, std::string(name));
+  }
   // A file held for as long as these services last: a descriptor of its own
   // keeps the lock when the file's handles are closed.
   struct HeldFile {
@@ -82,7 +92,7 @@ class HostFiles {
   // The host path for a DOS name: an existing entry whose name matches in
   // either case, else the name as given.
   std::filesystem::path Resolve(std::string_view name) const;
-  FileHandle Remember(int fd, uint16_t recordSize, FileIdentity identity);
+  FileHandle Remember(int fd, uint16_t recordSize, FileIdentity identity, std::string_view name);
   bool Holds(const FileIdentity& identity) const;
   // Holds the file open on `fd` with an exclusive lock that no other open
   // of it shares (flock, one per open of the file), so that every other
@@ -97,6 +107,7 @@ class HostFiles {
   FileTable<OpenFile> files_;
   std::vector<HeldFile> held_;
   uint16_t ioResult_ = 0;
+  ErrorNote* note_ = nullptr;
 };
 
 }  // namespace tamsel

@@ -1,5 +1,8 @@
 #include "linux/information.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "system/version.h"
 
 namespace tamsel {
@@ -19,7 +22,8 @@ const char* const UsageText =
     "  DRIVE          A or B (a, A:, b: ...); the drive to copy in. Default A.\n"
     "  COPIES         copies per batch, 1 to 99. Default 1.\n"
     "\n"
-    "Switches, anywhere after the parameters, written exactly so:\n"
+    "Switches, anywhere after the parameters, written exactly so (any other\n"
+    "argument, \"verify=yes\" too, is refused before anything starts):\n"
     "  SOUNDON=NO     no attention tones before the dialogs\n"
     "  OVERWRITE=YES  no warning when a target diskette already holds files\n"
     "  VERIFY=YES     read every target back after writing it and compare it\n"
@@ -37,6 +41,9 @@ const char* const UsageText =
     "  separated by \":\" are diskettes put in one after another: the drive\n"
     "  starts empty and takes the next path at each \"Insert\" prompt's Ok.\n"
     "  With one drive (TAMSEL_DRIVE_B unset and no /dev/fd1), B: is A:.\n"
+    "  When the drive holds nothing to read at a prompt's Ok, the bottom row\n"
+    "  says why (the path does not exist, cannot hold a diskette, or no\n"
+    "  diskette is in the drive) and the prompt comes back.\n"
     "  Example: TAMSEL_DRIVE_A=master.img:copy1.img:copy2.img tamsel A: 2\n"
     "\n"
     "Files, in the current directory:\n"
@@ -61,13 +68,14 @@ const char* const UsageText =
     "                 A line is written whole or not at all; those that could\n"
     "                 not be written are counted in the summary.\n"
     "\n"
-    "In an error box while copying, Retry repeats the step that failed and\n"
-    "Ignore goes on without it; a copy with sectors not written is shown as\n"
-    "INCOMPLETE, and a copy of an image that lacks sectors of the source as\n"
-    "Salvaged. A diskette changed in the middle of its copy is caught (\"Invalid\n"
-    "disk change.\"): Retry copies the diskette now in the drive from its start.\n"
-    "The swap file is checked against the fingerprint taken as it was read, and\n"
-    "the source image is never written as a target.\n"
+    "An error box names the file or device that failed and the system's reason\n"
+    "below its message. In an error box while copying, Retry repeats the step\n"
+    "that failed and Ignore goes on without it; a copy with sectors not written\n"
+    "is shown as INCOMPLETE, and a copy of an image that lacks sectors of the\n"
+    "source as Salvaged. A diskette changed in the middle of its copy is caught\n"
+    "(\"Invalid disk change.\"): Retry copies the diskette now in the drive from\n"
+    "its start. The swap file is checked against the fingerprint taken as it was\n"
+    "read, and the source image is never written as a target.\n"
     "\n"
     "The screen is drawn and the keys are read on the terminal itself\n"
     "(/dev/tty); at the end a summary of the copies goes to standard output,\n"
@@ -86,7 +94,8 @@ const char* const UsageText =
     "     whole image, or nothing was written because a prompt was quit\n"
     "  2  a copy is incomplete or salvaged, a copy error was ended with Abort,\n"
     "     the run could not copy at all (an unsupported diskette, no swap file\n"
-    "     for DOITAGAIN), or a line of the duplication log could not be written\n"
+    "     for DOITAGAIN), or a line of the duplication log could not be written;\n"
+    "     or an argument is unknown (named on standard error, nothing started)\n"
     "  1  it could not start: the current folder or the drive cannot be used,\n"
     "     a drive's paths name the swap file, there is no terminal (/dev/tty),\n"
     "     or the terminal is not a full-screen one (one that places the cursor,\n"
@@ -98,7 +107,79 @@ const char* const UsageText =
     "     file and restoring the terminal; a fault or SIGQUIT ends it at once,\n"
     "     restoring the terminal first\n";
 
+// Every switch the command line knows, written as it must be typed.
+constexpr const char* Switches[] = {"SOUNDON=NO", "OVERWRITE=YES", "VERIFY=YES",
+                                    "DOITAGAIN",  "--help",        "--version"};
+
+bool IsSwitch(const std::string& text) {
+  return std::any_of(std::begin(Switches), std::end(Switches),
+                     [&](const char* known) { return text == known; });
+}
+
+// The switch this text is when the letter case is ignored; null when none.
+const char* SwitchInOtherCase(const std::string& text) {
+  for (const char* known : Switches) {
+    const std::string wanted(known);
+    if (wanted.size() == text.size() &&
+        std::equal(wanted.begin(), wanted.end(), text.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
+        })) {
+      return known;
+    }
+  }
+  return nullptr;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// One letter or digit, with or without a colon: "A:", "b", "C:" or "1". The
+// duplicator itself tells the user which of them are drives it copies in.
+bool IsDriveShaped(const std::string& text) {
+  if (text.empty() || text.size() > 2) return false;
+  if (!IsLetter(text[0]) && !IsDigit(text[0])) return false;
+  return text.size() == 1 || text[1] == ':';
+}
+
+// Digits with or without a sign: "5", "07", "100", "-5". The duplicator
+// takes any of them; one out of 1 to 99 gives 1 copy.
+bool IsCountShaped(const std::string& text) {
+  const size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  return text.size() > start && std::all_of(text.begin() + static_cast<long>(start), text.end(), IsDigit);
+}
+
+// The argument as it can stand in one line of the message: control
+// characters are shown as "?".
+std::string Printable(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace
+
+std::string UnknownArgumentText(const std::vector<std::string>& parameters) {
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const std::string& p = parameters[i];
+    if (IsSwitch(p)) continue;
+    if (i == 0 && (p.empty() || IsDriveShaped(p))) continue;
+    if (i == 1 && (p.empty() || IsCountShaped(p))) continue;
+    std::string line = "tamsel: unknown argument '" + Printable(p) + "'";
+    if (const char* meant = SwitchInOtherCase(p)) {
+      line += "; did you mean " + std::string(meant) + "?";
+    } else if (i == 0) {
+      line += ": the first argument is the drive, A: or B:";
+    } else if (i == 1) {
+      line += ": the second argument is the number of copies, 1 to 99";
+    }
+    return line + "\nTry 'tamsel --help'.\n";
+  }
+  return {};
+}
 
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {

@@ -72,6 +72,8 @@ class LinuxPlatform final : public BiosPlatform {
   void NewDisketteConfirmed(uint8_t drive) override { system_.NewDisketteConfirmed(drive); }
   MediumIdentity IdentifyMedium(uint8_t drive) override { return system_.IdentifyMedium(drive); }
   std::string DriveMediumName(uint8_t drive) override { return system_.DriveMediumName(drive); }
+  EmptyDrive WhyDriveEmpty(uint8_t drive) override { return system_.WhyDriveEmpty(drive); }
+  SystemError LastSystemError() override { return system_.LastSystemError(); }
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
     return system_.FindFirst(pattern, attributes);
   }

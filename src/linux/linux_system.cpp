@@ -188,7 +188,11 @@ LinuxSystem::LinuxSystem(const DriveSetup& setup, std::filesystem::path folder)
       twoDrives_(setup.driveB.has_value() || Exists(DefaultDrivePath(2))),
       files_(std::move(folder)),
       startMs_(MonotonicMs()),
-      startOfDayMs_(LocalTimeOfDayMs()) {}
+      startOfDayMs_(LocalTimeOfDayMs()) {
+  driveA_.ReportErrorsTo(&note_);
+  driveB_.ReportErrorsTo(&note_);
+  files_.ReportErrorsTo(&note_);
+}
 
 DriveBacking* LinuxSystem::Backing(uint8_t drive) {
   if (drive == 1) return &driveA_;
@@ -205,6 +209,7 @@ bool LinuxSystem::MediumIsOpenFile(const DriveBacking& backing) const {
 
 uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                        uint8_t* buffer) {
+  note_.Forget();
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
@@ -213,6 +218,7 @@ uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t f
 
 uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                         const uint8_t* buffer) {
+  note_.Forget();
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
@@ -220,6 +226,7 @@ uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t 
 }
 
 uint16_t LinuxSystem::DiskReset(uint8_t drive) {
+  note_.Forget();
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   return backing == nullptr ? dos::DiskUnknownUnit : backing->Reset();
 }
@@ -233,11 +240,13 @@ std::optional<std::array<uint8_t, SectorBytes>> LinuxSystem::BootSector(uint8_t 
 }
 
 int32_t LinuxSystem::DiskSize(uint8_t drive) {
+  note_.Forget();
   auto sector = BootSector(drive);
   return sector ? DosDiskSize(sector->data(), sector->size()) : -1;
 }
 
 uint8_t LinuxSystem::DriveParameterBlock(uint8_t drive) {
+  note_.Forget();
   auto sector = BootSector(drive);
   return sector ? DosDriveParameterBlock(sector->data(), sector->size()) : 0xFF;
 }
@@ -254,6 +263,11 @@ MediumIdentity LinuxSystem::IdentifyMedium(uint8_t drive) {
 std::string LinuxSystem::DriveMediumName(uint8_t drive) {
   const DriveBacking* backing = Backing(drive);
   return backing == nullptr ? std::string() : backing->Current();
+}
+
+EmptyDrive LinuxSystem::WhyDriveEmpty(uint8_t drive) {
+  const DriveBacking* backing = Backing(drive);
+  return backing == nullptr ? EmptyDrive{} : backing->WhyEmpty();
 }
 
 // ---------------- Files ----------------
@@ -274,6 +288,7 @@ FindResult LinuxSystem::FindFirst(std::string_view pattern, uint8_t attributes) 
 
 FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize,
                                    FileSharing sharing) {
+  note_.Forget();
   // The diskettes in the drives now: a file that is one of them is never
   // emptied to become the new file.
   std::vector<FileIdentity> media;
@@ -285,25 +300,32 @@ FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize,
 
 FileHandle LinuxSystem::FileOpen(std::string_view name, uint16_t recordSize, FileAccess access,
                                  FileSharing sharing) {
+  note_.Forget();
   return files_.Open(name, recordSize, access, sharing);
 }
 
 void LinuxSystem::FileSeek(FileHandle file, uint32_t record, SeekOrigin origin) {
+  note_.Forget();
   files_.Seek(file, record, origin);
 }
 
 std::string LinuxSystem::TrueName(std::string_view name) { return files_.TrueName(name); }
 
 void LinuxSystem::BlockRead(FileHandle file, uint8_t* buffer, uint16_t records, uint16_t* moved) {
+  note_.Forget();
   files_.BlockRead(file, buffer, records, moved);
 }
 
 void LinuxSystem::BlockWrite(FileHandle file, const uint8_t* buffer, uint16_t records,
                              uint16_t* moved) {
+  note_.Forget();
   files_.BlockWrite(file, buffer, records, moved);
 }
 
-void LinuxSystem::FileClose(FileHandle file) { files_.Close(file); }
+void LinuxSystem::FileClose(FileHandle file) {
+  note_.Forget();
+  files_.Close(file);
+}
 
 uint16_t LinuxSystem::TakeIoResult() { return files_.TakeIoResult(); }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "linux/drives.h"
+#include "linux/error_note.h"
 #include "system/boot_sector.h"
 #include "linux/host_files.h"
 #include "system/platform.h"
@@ -75,6 +76,8 @@ class LinuxSystem {
   void NewDisketteConfirmed(uint8_t drive);
   MediumIdentity IdentifyMedium(uint8_t drive);
   std::string DriveMediumName(uint8_t drive);
+  EmptyDrive WhyDriveEmpty(uint8_t drive);
+  SystemError LastSystemError() const { return note_.Last(); }
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
   FileHandle FileCreate(std::string_view name, uint16_t recordSize,
@@ -127,6 +130,9 @@ class LinuxSystem {
   // The first sector of the diskette in the drive (1 = A), or nothing.
   std::optional<std::array<uint8_t, SectorBytes>> BootSector(uint8_t drive);
 
+  // The system's reason for the last failed drive or file operation; each
+  // such operation starts by forgetting the one before.
+  ErrorNote note_;
   DriveBacking driveA_;
   DriveBacking driveB_;
   bool twoDrives_;

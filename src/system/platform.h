@@ -101,6 +101,29 @@ struct MediumIdentity {
   bool operator==(const MediumIdentity&) const = default;
 };
 
+// Why a drive holds nothing that can be read, as far as the system can
+// tell. The words the user reads are the program's own.
+enum class EmptyDriveReason : uint8_t {
+  None = 0,      // something is in the drive, or the system cannot tell why not
+  NoSuchPath,    // the path named for the drive does not exist
+  NotADiskette,  // the path names what cannot hold a diskette: a folder, a FIFO,
+                 // a character device
+  NoDiskette,    // no diskette is in the drive: a block device without a medium,
+                 // or a list of images that is used up
+};
+struct EmptyDrive {
+  EmptyDriveReason reason = EmptyDriveReason::None;
+  std::string path;  // the path named for the drive, as given; empty when none
+};
+
+// What the operating system said about a drive or file operation that
+// failed: its error number, the file or device concerned, and its own words.
+struct SystemError {
+  int code = 0;        // 0: the system gave no reason
+  std::string name;    // the file or device, as the program or the user named it
+  std::string reason;  // "No space left on device"
+};
+
 // Called when the program is asked from outside to end (a termination or
 // hang-up signal on Linux); it ends the program and does not return.
 using TerminationHandler = void (*)();
@@ -204,6 +227,15 @@ class Platform {
   // What the drive (1 = A) holds now, by the name the user knows it by (an
   // image file or a device); empty when it is known to hold nothing.
   virtual std::string DriveMediumName(uint8_t drive) = 0;
+  // Why the drive (1 = A) holds nothing that can be read, after a read of it
+  // failed; None when something is in it. It does not read the diskette.
+  virtual EmptyDrive WhyDriveEmpty(uint8_t drive) = 0;
+  // The system's reason for the failure of the last drive or file operation
+  // (absolute read or write, disk reset, disk size, drive parameter block,
+  // file create, open, seek, block read or write, close); code 0 when that
+  // operation went well or failed without a reason from the system. Each of
+  // these operations forgets the reason of the one before.
+  virtual SystemError LastSystemError() = 0;
 
   // --- Directory search and files, in the current directory.
   virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;

@@ -40,6 +40,12 @@ CharRun::CharRun(int count, char c) : length_(static_cast<size_t>(std::clamp(cou
   std::fill_n(buffer_.begin(), length_, c);
 }
 
+std::string KeepEnd(std::string_view s, size_t width) {
+  if (s.size() <= width) return std::string(s);
+  if (CutMarker.size() >= width) return std::string(s.substr(s.size() - width));
+  return CutMarker + std::string(s.substr(s.size() - (width - CutMarker.size())));
+}
+
 std::string FitText(char mode, std::string_view s, uint8_t width) {
   s = ShortText(s);
   if (width == 0) return {};

@@ -39,6 +39,9 @@ class CharRun {
 // keeping the start in mode "L" (either case) and the end otherwise.
 std::string FitText(char mode, std::string_view s, uint8_t width);
 std::string AlignRight(std::string_view s, uint8_t width, char fill);
+// s when it is at most width characters long, else CutMarker followed by the
+// end of s, width characters in all: a path keeps its file's name.
+std::string KeepEnd(std::string_view s, size_t width);
 std::string RightChars(uint8_t n, std::string_view s);
 // Removes c at the start ("L"), the end ("R"), both ("B") or anywhere ("A").
 std::string StripChar(char mode, char c, std::string_view s);

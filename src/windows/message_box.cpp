@@ -32,7 +32,7 @@ constexpr const char* DefaultCaption = "  ~O~K  ";
 // Columns between two buttons of the bar.
 constexpr int ButtonGap = 5;
 // Columns and rows of the box beyond its text: frame, margins and button bar.
-constexpr int ExtraColumns = 9;
+constexpr int ExtraColumns = TextColumns - MessageBoxTextWidth;
 constexpr int ExtraRows = 6;
 constexpr char CentreMark = '^';
 constexpr uint8_t FirstTextColumn = 4;

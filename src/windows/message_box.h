@@ -19,6 +19,10 @@ struct StandardButton {
   KeyCode hotKey = 0;
 };
 
+// The widest line of text a message box shows on the screen: a longer
+// line is cut.
+inline constexpr int MessageBoxTextWidth = 71;
+
 // Frame style of the message-box windows; 7 at start-up.
 extern BoxStyle DialogFrameStyle;
 extern StandardButton OkButton;   // "   ~O~K   ", Alt-O

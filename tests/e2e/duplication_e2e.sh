@@ -247,6 +247,31 @@ case_source_not_ready() {
   expect_exit 0
 }
 
+# A mistyped image path: the prompt comes back with the path that does not
+# exist on the status row (row 25); once the image is there, the next Ok
+# reads it and the row is cleared. On a terminal of 24 rows the status row
+# comes into sight, on the last row, while it carries the reason, and the
+# background's bottom frame (screen row 24) stands there again once it goes.
+case_mistyped_image() {
+  local last=${PANE_ROWS:-25} idle=""
+  ((last == 25)) || idle="└$(printf '─%.0s' {1..78})┘"
+  make_master "$WORK/master.img" 1440
+  start_program "TAMSEL_DRIVE_A=$WORK/mastr.img" -- A:
+  wait_for "$SOURCE_PROMPT"
+  wait_row "$last" "$idle"
+  keys Enter
+  wait_row "$last" "Drive A: $WORK/mastr.img does not exist." "Copying" "Recommend (A)bort"
+  screen | grep -qF "$SOURCE_PROMPT" || fail "the source prompt did not come back"
+  mv "$WORK/master.img" "$WORK/mastr.img"
+  keys Enter
+  wait_for "$TARGET_PROMPT" "Recommend (A)bort"
+  wait_row "$last" "$idle"
+  same_bytes "$SWAP" "$WORK/mastr.img"
+  keys q
+  expect_exit 0
+}
+case_mistyped_image_24_rows() { PANE_ROWS=24 case_mistyped_image; }
+
 # Quit at a source prompt that came back ends the program: exit status 0,
 # nothing read.
 case_source_quit() {
@@ -287,6 +312,28 @@ case_help_version() {
   [[ -z $VERSION || $(cat "$WORK/stdout") == "tamsel $VERSION" ]] ||
     fail "--version printed \"$(cat "$WORK/stdout")\", the project is at $VERSION"
   [[ ! -e $SWAP ]] || fail "an information option made a swap file"
+}
+
+# A mistyped argument: one line naming it and the pointer to --help on
+# standard error, exit status 2, before the drives, the terminal or the swap
+# file are touched (no terminal in this run, no drive behind A:).
+case_unknown_argument() {
+  local status expected
+  local -A cases=(
+    ["A: 3 verify=yes"]="tamsel: unknown argument 'verify=yes'; did you mean VERIFY=YES?"
+    ["FOO"]="tamsel: unknown argument 'FOO': the first argument is the drive, A: or B:"
+    ["A: --bogus"]="tamsel: unknown argument '--bogus': the second argument is the number of copies, 1 to 99"
+  )
+  local line
+  for line in "${!cases[@]}"; do
+    # shellcheck disable=SC2086  # the command line is split into its arguments
+    status=$(cd "$WORK" && run_plain env TAMSEL_DRIVE_A="$WORK/none.img" "$BIN" $line)
+    [[ $status == 2 ]] || fail "tamsel $line: exit status $status, expected 2"
+    expected=$(printf '%s\nTry '"'"'tamsel --help'"'"'.' "${cases[$line]}")
+    [[ $(cat "$WORK/stderr") == "$expected" ]] || fail "tamsel $line wrote \"$(cat "$WORK/stderr")\""
+    [[ ! -s $WORK/stdout ]] || fail "tamsel $line wrote to standard output"
+  done
+  [[ ! -e $SWAP ]] || fail "a refused command line made a swap file"
 }
 
 # An unset drive variable whose default device does not exist: the message
@@ -331,7 +378,7 @@ if ! declare -F "case_$CASE" >/dev/null; then
   exit 2
 fi
 case $CASE in
-help_version | no_drive | removed_folder) ;;
+help_version | unknown_argument | no_drive | removed_folder) ;;
 *) require_tools tmux mformat mcopy mkfs.fat ;;
 esac
 "case_$CASE"

@@ -77,12 +77,13 @@ slow_read_under_way() {
 # ---------------------------------------------------------------------------
 # The swap file's file system fills up while the second source, a 2.88M one,
 # is read; the first source's 1.44M copy on its target must stay whole. The
-# error box names a write error of the disk. $2 says what happens next:
+# error box names a write error of the disk, and below it the swap file with
+# the system's reason, $3. $2 says what happens next:
 # "grow" makes room (the tmpfs grows) and Retry writes the same chunk again,
 # after which the whole source lands in the swap file, nothing shifted;
 # "ignore" goes on to the next chunk, which fails too, and Abort ends.
 swap_full() {
-  local before=$1 then=$2
+  local before=$1 then=$2 reason=$3
   make_image "$WORK/first.img" 1440 source
   make_image "$WORK/target.img" 1440 blank
   make_image "$WORK/second.img" 2880 source
@@ -100,6 +101,12 @@ swap_full() {
   tm send-keys -t e o
   wait_for "$ERROR_TITLE"
   wait_for "Disk Write Error"
+  # Below the message, the file and the system's reason.
+  wait_for "_Temp.%_%: $reason"
+  local message_row cause_row
+  message_row=$(screen | grep -nF "Disk Write Error" | cut -d: -f1)
+  cause_row=$(screen | grep -nF "_Temp.%_%: $reason" | cut -d: -f1)
+  ((cause_row == message_row + 1)) || fail "the reason is on row $cause_row, the message on row $message_row"
   local full first_percent
   full=$(file_size "$SWAP")
   ((full > CHUNK && full < SIZE_288)) || fail "the swap file holds $full bytes when the error shows"
@@ -141,13 +148,13 @@ case_swap_full_tmpfs() {
   [[ $(id -u) == 0 ]] || skip "mounting a tmpfs needs root"
   mount -t tmpfs -o size=2000k tamsel-swap "$RUN" 2>/dev/null || skip "no tmpfs can be mounted here"
   MOUNTED=$RUN
-  swap_full "" grow
+  swap_full "" grow "No space left on device"
 }
 
 # A file-size limit of 2000 KiB: writing past it fails with EFBIG, and the
 # program must not be killed by SIGXFSZ on the way.
 case_swap_full_limit() {
-  swap_full "ulimit -f 2000 &&" ignore
+  swap_full "ulimit -f 2000 &&" ignore "File too large"
 }
 
 # ---------------------------------------------------------------------------
@@ -156,17 +163,20 @@ drive_empties() {
   local answer=$1
   need_strace
   make_image "$WORK/source.img" 2880 source
-  make_image "$WORK/target.img" 2880 blank
-  cp "$WORK/target.img" "$WORK/blank.img"
-  start "$WORK/source.img:$WORK/target.img" "" "$(slowed pwrite64)"
+  make_image "$RUN/t.img" 2880 blank
+  cp "$RUN/t.img" "$WORK/blank.img"
+  # The target by a short relative name, so that the line naming it leaves
+  # the box as narrow as before and the writing bar's percentage in sight.
+  start "$WORK/source.img:t.img" "" "$(slowed pwrite64)"
   wait_for "$SOURCE_PROMPT"
   tm send-keys -t e o
   wait_for "$TARGET_PROMPT"
   tm send-keys -t e o
-  wait_until "the third chunk of the target write" same_prefix "$WORK/target.img" "$WORK/source.img" $((3 * CHUNK))
-  rm "$WORK/target.img"
+  wait_until "the third chunk of the target write" same_prefix "$RUN/t.img" "$WORK/source.img" $((3 * CHUNK))
+  rm "$RUN/t.img"
   wait_for "$ERROR_TITLE"
   wait_for "Not reading drive."
+  wait_for "t.img: No such file or directory"
   local shown
   shown=$(percent_on_row 13)
   [[ -n $shown ]] && ((shown < 100)) || fail "the write was not under way (${shown:-no}%)"
@@ -176,7 +186,7 @@ drive_empties() {
     expect_exit 2  # the copy error was ended with Abort
     expect_terminal_restored
     cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file is not intact after Abort"
-    [[ ! -e $WORK/target.img ]] || fail "a target image was made up"
+    [[ ! -e $RUN/t.img ]] || fail "a target image was made up"
     return
   fi
 
@@ -190,15 +200,15 @@ drive_empties() {
   # the one the pass began on, so Retry finds an invalid disk change instead
   # of going on with the chunk that failed, and Retry in that box writes the
   # new diskette from its first chunk.
-  cp "$WORK/blank.img" "$WORK/target.img"
+  cp "$WORK/blank.img" "$RUN/t.img"
   tm send-keys -t e r
   wait_for "Invalid disk change."
-  same_chunk "$WORK/target.img" "$WORK/blank.img" 0 || fail "the new diskette was written before the box"
+  same_chunk "$RUN/t.img" "$WORK/blank.img" 0 || fail "the new diskette was written before the box"
   tm send-keys -t e r
   wait_gone "Invalid disk change."
   wait_for "$CHOICE" "Invalid disk change."
   ! screen | grep -qF "INCOMPLETE" || fail "a copy with every chunk written is called incomplete"
-  cmp -s "$WORK/target.img" "$WORK/source.img" || fail "the new diskette is not a whole copy"
+  cmp -s "$RUN/t.img" "$WORK/source.img" || fail "the new diskette is not a whole copy"
   cmp -s "$SWAP" "$WORK/source.img" || fail "the swap file changed"
   tm send-keys -t e C  # Exit to Main Menu
   expect_exit 0

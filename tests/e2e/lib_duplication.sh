@@ -19,24 +19,26 @@ require_tools() {
 # Row n (1-based) of the screen.
 row() { screen | sed -n "$1p"; }
 
-# Waits until row 1, without its padding, reads the expected text; any
+# Waits until a row, without its padding, reads the expected text; any
 # further arguments are texts that must not appear on the screen meanwhile.
-wait_row_one() {
-  local expected=$1 until line forbidden
-  shift
+#   wait_row <row> <expected> [forbidden]...
+wait_row() {
+  local number=$1 expected=$2 until line forbidden
+  shift 2
   until=$(deadline)
   while :; do
     for forbidden in "$@"; do
-      ! screen | grep -qF -- "$forbidden" || fail "\"$forbidden\" appeared while waiting for row 1"
+      ! screen | grep -qF -- "$forbidden" || fail "\"$forbidden\" appeared while waiting for row $number"
     done
-    line=$(row 1)
+    line=$(row "$number")
     line=${line#"${line%%[! ]*}"}
     line=${line%"${line##*[! ]}"}
     [[ $line != "$expected" ]] || return 0
-    ((SECONDS < until)) || fail "row 1 is \"$line\", expected \"$expected\""
+    ((SECONDS < until)) || fail "row $number is \"$line\", expected \"$expected\""
     sleep 0.05
   done
 }
+wait_row_one() { wait_row 1 "$@"; }
 
 # Row 1 while the target of a batch is asked for that leaves the given count
 # of copies to make, this one included: "Copies remaining 3", then 2, and

@@ -62,5 +62,65 @@ TEST(InformationTest, UsageNamesEverythingAUserSetsOrFinds) {
   }
 }
 
+TEST(InformationTest, AnArgumentTheProgramDoesNotKnowIsRefusedByName) {
+  struct Case {
+    std::vector<std::string> parameters;
+    const char* refusal;  // the first line on standard error; empty: accepted
+  };
+  const std::vector<Case> cases = {
+      // What the duplicator reads, including the drives and counts it turns
+      // down or corrects on its own screen.
+      {{}, ""},
+      {{"A:"}, ""},
+      {{"a"}, ""},
+      {{"B:", "3"}, ""},
+      {{"b", "99", "SOUNDON=NO", "OVERWRITE=YES", "VERIFY=YES", "DOITAGAIN"}, ""},
+      {{"C:"}, ""},
+      {{"1"}, ""},
+      {{"A:", "0"}, ""},
+      {{"A:", "100"}, ""},
+      {{"A:", "07"}, ""},
+      {{"A:", "-5"}, ""},
+      {{"A:", "DOITAGAIN"}, ""},
+      {{"", "", "VERIFY=YES"}, ""},
+      {{"SOUNDON=NO"}, ""},
+      {{"A:", "2", "--help"}, ""},
+      // Typos.
+      {{"A:", "3", "verify=yes"},
+       "tamsel: unknown argument 'verify=yes'; did you mean VERIFY=YES?"},
+      {{"A:", "3", "Overwrite=Yes"},
+       "tamsel: unknown argument 'Overwrite=Yes'; did you mean OVERWRITE=YES?"},
+      {{"doitagain"}, "tamsel: unknown argument 'doitagain'; did you mean DOITAGAIN?"},
+      {{"A:", "--HELP"}, "tamsel: unknown argument '--HELP'; did you mean --help?"},
+      {{"FOO"}, "tamsel: unknown argument 'FOO': the first argument is the drive, A: or B:"},
+      {{"-h"}, "tamsel: unknown argument '-h': the first argument is the drive, A: or B:"},
+      {{"A::"}, "tamsel: unknown argument 'A::': the first argument is the drive, A: or B:"},
+      {{"12"}, "tamsel: unknown argument '12': the first argument is the drive, A: or B:"},
+      {{"A:", "--bogus"},
+       "tamsel: unknown argument '--bogus': the second argument is the number of copies, 1 to 99"},
+      {{"A:", "5X"},
+       "tamsel: unknown argument '5X': the second argument is the number of copies, 1 to 99"},
+      {{"A:", "B:"},
+       "tamsel: unknown argument 'B:': the second argument is the number of copies, 1 to 99"},
+      {{"A:", "3", "FOO"}, "tamsel: unknown argument 'FOO'"},
+      {{"A:", "3", "4"}, "tamsel: unknown argument '4'"},
+      {{"A:", "3", ""}, "tamsel: unknown argument ''"},
+      {{"A:", "3", "VERIFY=YES", "SOUNDON=N0", "bogus"},
+       "tamsel: unknown argument 'SOUNDON=N0'"},
+      {{"A:", "3", "line\nbreak"}, "tamsel: unknown argument 'line?break'"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& p : c.parameters) line += "[" + p + "]";
+    SCOPED_TRACE("command line " + line);
+    const std::string text = UnknownArgumentText(c.parameters);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_EQ(text, std::string(c.refusal) + "\nTry 'tamsel --help'.\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamsel

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,70 @@ TEST_F(LinuxDrives, EmptyUnformattedAndMissingDrivesAreNotReady) {
     EXPECT_EQ(sys.AbsoluteDiskRead(0, 1, 0, buffer.data()), c.readError) << c.path;
     EXPECT_NE(sys.FindFirst("A:\\*.*", dos::AnyEntry).error, 0) << c.path;
   }
+}
+
+TEST_F(LinuxDrives, AnEmptyDriveTellsWhy) {
+  const std::string image = Image("master.img", 1440);
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string paths;  // the drive's list
+    int confirmations;  // Ok answered at prompts before the drive is tried
+    EmptyDriveReason reason;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {Path("mastr.img"), 0, EmptyDriveReason::NoSuchPath, Path("mastr.img")},
+      {Path("missing/master.img"), 0, EmptyDriveReason::NoSuchPath, Path("missing/master.img")},
+      {dir_.string(), 0, EmptyDriveReason::NotADiskette, dir_.string()},
+      {fifo, 0, EmptyDriveReason::NotADiskette, fifo},
+      {"/dev/null", 0, EmptyDriveReason::NotADiskette, "/dev/null"},
+      // A list starts empty, and is empty again once used up.
+      {image + ":" + image, 0, EmptyDriveReason::NoDiskette, ""},
+      {image + ":" + image, 3, EmptyDriveReason::NoDiskette, ""},
+      {image, 0, EmptyDriveReason::None, ""},
+      {image + ":" + image, 1, EmptyDriveReason::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths + " after " + std::to_string(c.confirmations) + " Ok");
+    DiskOnlySystem sys({c.paths, std::nullopt}, dir_);
+    for (int i = 0; i < c.confirmations; ++i) sys.NewDisketteConfirmed(1);
+    sys.DriveParameterBlock(1);
+    const EmptyDrive why = sys.WhyDriveEmpty(1);
+    EXPECT_EQ(why.reason, c.reason);
+    EXPECT_EQ(why.path, c.path);
+  }
+}
+
+TEST_F(LinuxDrives, AFailedOperationKeepsTheSystemsReasonUntilTheNextOne) {
+  const std::string target = Image("t1.img", 1440);
+  DiskOnlySystem sys({target, std::nullopt}, dir_);
+  std::vector<uint8_t> sector(SectorBytes, 0xA5);
+  ASSERT_EQ(sys.AbsoluteDiskWrite(0, 1, 0, sector.data()), 0);
+  EXPECT_EQ(sys.LastSystemError().code, 0);
+
+  // The target image removed while it is written.
+  fs::remove(target);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(0, 1, 1, sector.data()), dos::DiskNotReady);
+  SystemError e = sys.LastSystemError();
+  EXPECT_EQ(e.code, ENOENT);
+  EXPECT_EQ(e.name, target);
+  EXPECT_EQ(e.reason, "No such file or directory");
+  sys.TakeIoResult();
+  EXPECT_EQ(sys.LastSystemError().code, ENOENT) << "kept while nothing else is done";
+
+  // A file created in a folder that does not exist, by the name given.
+  EXPECT_EQ(sys.FileCreate("nowhere\\_Temp.%_%", 1), 0);
+  EXPECT_NE(sys.TakeIoResult(), 0);
+  e = sys.LastSystemError();
+  EXPECT_EQ(e.code, ENOENT);
+  EXPECT_EQ(e.name, "nowhere\\_Temp.%_%");
+
+  // The next operation that goes well forgets it.
+  const FileHandle file = sys.FileCreate("_Temp.%_%", 1);
+  ASSERT_NE(file, 0);
+  EXPECT_EQ(sys.LastSystemError().code, 0);
+  sys.FileClose(file);
 }
 
 TEST_F(LinuxDrives, SectorsMoveAtTheirOffsets) {

@@ -320,7 +320,21 @@ void MemoryPlatform::Shelve(Drive& d) {
 }
 
 uint16_t MemoryPlatform::Injected(std::string_view operation) {
-  return onOperation_ ? onOperation_(operation) : 0;
+  lastError_ = {};
+  const uint16_t failure = onOperation_ ? onOperation_(operation) : 0;
+  if (failure != 0) lastError_ = injectedReason_;
+  return failure;
+}
+
+void MemoryPlatform::SetEmptyReason(uint8_t drive, EmptyDrive why) {
+  Drive* d = DriveAt(drive);
+  if (d == nullptr) throw std::out_of_range("no such drive");
+  d->emptyReason = std::move(why);
+}
+
+EmptyDrive MemoryPlatform::WhyDriveEmpty(uint8_t drive) {
+  const Drive* d = DriveAt(drive);
+  return d == nullptr || d->present ? EmptyDrive{} : d->emptyReason;
 }
 
 void MemoryPlatform::InsertDisk(uint8_t drive, std::vector<uint8_t> image, std::string name) {
@@ -448,6 +462,7 @@ uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16
 }
 
 int32_t MemoryPlatform::DiskSize(uint8_t drive) {
+  lastError_ = {};
   Drive* d = DriveAt(drive);
   if (d == nullptr || !d->present) return -1;
   if (d->badReads.count(0) != 0) return -1;

@@ -154,6 +154,12 @@ class MemoryPlatform : public BiosPlatform {
   // "close"); a code other than 0 makes the operation fail with it (the
   // drive's error, or the file's I/O result) without doing anything.
   void OnOperation(std::function<uint16_t(std::string_view)> hook) { onOperation_ = std::move(hook); }
+  // Why the drive is empty, as the system would tell; None at the start. A
+  // drive with a diskette in it is never empty.
+  void SetEmptyReason(uint8_t drive, EmptyDrive why);
+  // The system's reason noted with every failure the operation hook asks
+  // for, until set again; none at the start.
+  void ExplainInjectedFailures(SystemError why) { injectedReason_ = std::move(why); }
   bool HasDisk(uint8_t drive) const;
   int Confirmations(uint8_t drive) const;
 
@@ -200,6 +206,8 @@ class MemoryPlatform : public BiosPlatform {
   void NewDisketteConfirmed(uint8_t drive) override;
   MediumIdentity IdentifyMedium(uint8_t drive) override;
   std::string DriveMediumName(uint8_t drive) override;
+  EmptyDrive WhyDriveEmpty(uint8_t drive) override;
+  SystemError LastSystemError() override { return lastError_; }
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize,
@@ -273,9 +281,13 @@ class MemoryPlatform : public BiosPlatform {
     std::deque<Queued> queued;
     int confirmations = 0;
     uint64_t serial = 0;
+    EmptyDrive emptyReason;
   };
-  // A failure the operation hook asks for, 0 for none.
+  // A failure the operation hook asks for, 0 for none; the operation's
+  // system reason is forgotten first, and the injected one noted with it.
   uint16_t Injected(std::string_view operation);
+  SystemError injectedReason_;
+  SystemError lastError_;
   void Shelve(Drive& d);
   std::function<uint16_t(std::string_view)> onOperation_;
   uint64_t lastSerial_ = 0;

@@ -1,0 +1,12 @@
+#include "linux/error_note.h"
+
+#include <system_error>
+
+namespace tamsel {
+
+SystemError ErrorNote::Last() const {
+  if (error_ == 0) return {};
+  return {error_, name_, std::generic_category().message(error_)};
+}
+
+}  // namespace tamsel

@@ -1,0 +1,28 @@
+// The reason the operating system gave for the last drive or file operation
+// that failed, and the file or device it concerned: kept by the drives and
+// the files of one system, read by the program's error box.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "system/platform.h"
+
+namespace tamsel {
+
+class ErrorNote {
+ public:
+  void Note(int error, std::string name) {
+    error_ = error;
+    name_ = std::move(name);
+  }
+  void Forget() { Note(0, {}); }
+  // The system's own words for the error; code 0 when nothing is noted.
+  SystemError Last() const;
+
+ private:
+  int error_ = 0;
+  std::string name_;
+};
+
+}  // namespace tamsel
