@@ -79,6 +79,13 @@ void ClassifyMedia(uint8_t source) {
   ClassifyMediaSize(size);
 }
 
+uint8_t TypeOfWholeImage(int32_t size) {
+  for (const MediaRow& row : Rows) {
+    if (size == row.imageSize) return row.type;
+  }
+  return media::Unsupported;
+}
+
 uint16_t SectorsOfType(uint8_t type) {
   const MediaRow* row = RowOf(type);
   return row == nullptr ? 0 : row->sectors;

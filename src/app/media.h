@@ -17,6 +17,9 @@ void ClassifyMediaSize(int32_t size);
 // Source 1: the size of the swap file; source 2: the DOS disk size of the
 // drive DriveNumber, which is also kept in LastDiskSize.
 void ClassifyMedia(uint8_t source);
+// The type whose whole image, as the swap file holds it, has size bytes;
+// type 5 (unsupported) for any other size, a diskette's DOS size included.
+uint8_t TypeOfWholeImage(int32_t size);
 // Sectors of a whole image of the media type; 0 for type 5.
 uint16_t SectorsOfType(uint8_t type);
 // The titles over the writing bar while a target of the type is written and

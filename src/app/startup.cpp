@@ -46,15 +46,6 @@ void FreeSettings() {
   Settings = nullptr;
 }
 
-// The whole-image sizes of the five diskette types: a swap file of any other
-// size is not a complete image.
-bool IsWholeImage(int32_t size) {
-  for (uint8_t type : {media::K360, media::K720, media::M12, media::M144, media::M288}) {
-    if (size == int32_t{SectorsOfType(type)} * SectorSize) return true;
-  }
-  return false;
-}
-
 [[noreturn]] void DoItAgain() {
   if (!FileExists(SwapFileName)) {
     // Nothing can be copied: the run has failed, whichever button ends it.
@@ -70,7 +61,7 @@ bool IsWholeImage(int32_t size) {
   // the size check or a progress bar over no sectors.
   int32_t size = FileSizeOf(SwapFileName);
   ClassifyMedia(FromSwapFile);
-  if (!IsWholeImage(size) || MediaType == media::Unsupported) {
+  if (TypeOfWholeImage(size) == media::Unsupported) {
     RunFailed = true;
     if (SoundOn) AttentionTones();
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");

@@ -189,6 +189,23 @@ TEST_F(EngineTest, DoItAgainWritesTargetsFromTheSwapFile) {
   EXPECT_TRUE(sys.ReadHostFile(SwapFileName) == image);
 }
 
+TEST_F(EngineTest, DoItAgainWritesAWholeImageOfEveryDisketteType) {
+  for (const Geometry& g : {Floppy360, Floppy720, Floppy12, Floppy144, Floppy288}) {
+    SCOPED_TRACE(g.totalSectors);
+    const auto image = FormattedDisk(g, 5);
+    sys.WriteHostFile(SwapFileName, image);
+    sys.InsertDisk(1, FormattedDisk(g, 2));
+    When(TargetPrompt, "o");
+    std::vector<uint8_t> target;
+    When(ChoiceTitle, [&] {
+      target = sys.DiskImage(1);
+      sys.Type("C");
+    });
+    EXPECT_EQ(Run({"A:", "1", "DOITAGAIN"}), 0);
+    EXPECT_TRUE(target == image);
+  }
+}
+
 TEST_F(EngineTest, DoItAgainWithoutASwapFileEndsAfterTheError) {
   for (const char* answer : {"a", "r"}) {
     SCOPED_TRACE(answer);
