@@ -61,7 +61,7 @@ void FreeSettings() {
   // the size check or a progress bar over no sectors.
   int32_t size = FileSizeOf(SwapFileName);
   ClassifyMedia(FromSwapFile);
-  if (TypeOfWholeImage(size) == media::Unsupported) {
+  if (TypeOfWholeImage(size) == media::Unsupported || MediaType == media::Unsupported) {
     RunFailed = true;
     if (SoundOn) AttentionTones();
     MessageBoxOk("", "Program halted - Unsupported drive type . . .");
