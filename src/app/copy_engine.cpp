@@ -110,11 +110,13 @@ bool AskAboutFailure(const std::string& message = "") {
 
 // Runs a copy step until it succeeds; after each failure the error box asks
 // whether to repeat it. False when the user chose to ignore the failure, or
-// when the diskette in the drive is another one after the box (the pass
-// stops; PassState tells).
+// when the diskette in the drive is another one, found by the failure (a
+// diskette taken out or changed in the middle of the pass is a change, not
+// bad sectors) or after the box (the pass stops; PassState tells).
 template <typename Step>
 bool UntilDoneOrIgnored(Step step) {
   while (!step()) {
+    if (PassStopped()) return false;
     if (!AskAboutFailure()) return false;
     if (PassStopped()) return false;
   }
@@ -287,6 +289,7 @@ bool VerifyTarget() {
       uint16_t firstBad = 0;
       const uint16_t differing = CompareTargetChunk(firstBad);
       if (differing == 0) break;
+      if (PassStopped()) return false;
       ErrorCode = 0;
       if (!AskAboutFailure(VerifyMessage(firstBad, differing))) {
         bad += differing;
@@ -392,6 +395,7 @@ bool MakeTargetDurable() {
     if (ErrorCode == 0) ErrorCode = EarlierFlushError;
     EarlierFlushError = 0;
     if (ErrorCode == 0) return first;
+    if (PassStopped()) return false;
     first = false;
     // Until the user answers, nothing of the target is certain: a run cut
     // short in the box counts every sector as not written.

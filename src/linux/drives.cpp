@@ -1,6 +1,9 @@
 #include "linux/drives.h"
 
 #include <fcntl.h>
+#include <linux/fd.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +134,13 @@ Medium Look(const std::string& path) {
   return m;
 }
 
+// The count the system keeps of the media a block device has held; 0 where
+// it keeps none.
+uint64_t DiskSequence(int fd) {
+  uint64_t sequence = 0;
+  return ::ioctl(fd, BLKGETDISKSEQ, &sequence) == 0 ? sequence : 0;
+}
+
 }  // namespace
 
 std::vector<std::string> DrivePaths(std::string_view paths) {
@@ -154,7 +164,7 @@ DriveBacking::~DriveBacking() { Close(); }
 MediumIdentity DriveBacking::Identify() const {
   const Medium m = Look(current_);
   if (m.error != 0) return {};
-  if (m.blockDevice) return {true, false, m.rdev, 0, 0};
+  if (m.blockDevice) return {true, false, m.rdev, 0, 0, changes_};
   // A file removed and made again may get the same inode number; its time
   // of creation tells it apart.
   uint64_t born = 0;
@@ -185,8 +195,31 @@ EmptyDrive DriveBacking::WhyEmpty() const {
   return {};
 }
 
+bool DriveBacking::DisketteWentAway(int error) const {
+  // No medium: a floppy drive answers ENXIO, a USB one and most others
+  // ENOMEDIUM. Whatever is put in next may be another diskette.
+  if (error == ENOMEDIUM || error == ENXIO) return true;
+  if (fd_ < 0 || !fdBlockDevice_) return false;
+  // The floppy driver keeps the drive's change line: a diskette taken out,
+  // or swapped for another, since the device was opened.
+  floppy_drive_struct state {};
+  if (::ioctl(fd_, FDGETDRVSTAT, &state) == 0) {
+    return (state.flags & (FD_DISK_CHANGED | FD_DISK_NEWCHANGE)) != 0;
+  }
+  // Other drives (USB ones) fail the first transfer after a change with
+  // EIO. A new open of the device makes the system look at the medium: it
+  // finds none, or another one, which it counts in the disk's sequence
+  // number.
+  const int probe = ::open(current_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return errno == ENOMEDIUM || errno == ENXIO;
+  const uint64_t sequence = DiskSequence(probe);
+  ::close(probe);
+  return sequence != fdDiskSequence_;
+}
+
 uint16_t DriveBacking::Failed(int error, uint16_t code) {
   lastError_ = error;
+  if (error != 0 && DisketteWentAway(error)) ++changes_;
   if (note_ != nullptr && error != 0) note_->Note(error, current_);
   return code;
 }
@@ -228,6 +261,7 @@ uint16_t DriveBacking::Open(bool forWriting) {
   fdInode_ = m.inode;
   fdBlockDevice_ = m.blockDevice;
   fdBytes_ = m.bytes;
+  fdDiskSequence_ = m.blockDevice ? DiskSequence(fd_) : 0;
   return 0;
 }
 

@@ -46,8 +46,8 @@ class DriveBacking {
   void NewDiskette();
 
   // What the drive's path names now: an image file by its device and inode,
-  // a block device by its device number; nothing for a missing path or for
-  // what cannot hold a diskette.
+  // a block device by its device number and the diskette changes seen in
+  // it; nothing for a missing path or for what cannot hold a diskette.
   MediumIdentity Identify() const;
 
   // The path the drive holds now; empty when no diskette is in it.
@@ -69,6 +69,9 @@ class DriveBacking {
   void Close();
   // Notes the system's error for the current path; gives back `code`.
   uint16_t Failed(int error, uint16_t code);
+  // After a failed open or transfer of a block device: the diskette was
+  // taken out, or changed while the device was open.
+  bool DisketteWentAway(int error) const;
 
   std::vector<std::string> paths_;
   size_t next_ = 0;
@@ -80,7 +83,9 @@ class DriveBacking {
   uint64_t fdInode_ = 0;    // the path still names it
   bool fdBlockDevice_ = false;
   uint64_t fdBytes_ = 0;    // the size of an image when it was looked at
+  uint64_t fdDiskSequence_ = 0;  // the medium a block device held when it was opened
   int lastError_ = 0;       // the system's error of the last failed open or transfer
+  uint64_t changes_ = 0;    // diskettes seen taken out or changed under a transfer
   ErrorNote* note_ = nullptr;
 };
 

@@ -90,14 +90,18 @@ struct MouseButtonData {
 // What a drive holds, as far as the system can tell one diskette from
 // another: an image file by its device, inode and time of creation (replaced,
 // renamed over, or removed and made again, even under a reused inode number,
-// it is another diskette); a block device only by its device number, since
-// the diskettes put into one drive all look alike from here.
+// it is another diskette); a block device by its device number and by the
+// count of diskette changes its driver has reported, since the diskettes put
+// into one drive all look alike from here.
 struct MediumIdentity {
   bool present = false;  // something is in the drive
   bool file = false;     // an image file, told apart by device, inode and birth
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t born = 0;     // nanoseconds; 0 where the file system does not keep it
+  // A block device: the diskettes seen taken out or changed under a transfer
+  // since the program started.
+  uint64_t changes = 0;
   bool operator==(const MediumIdentity&) const = default;
 };
 

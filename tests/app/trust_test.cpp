@@ -109,6 +109,62 @@ TEST_F(TrustTest, ASourceChangedWhileItIsReadIsReadAgainWhole) {
   EXPECT_TRUE(Has(lines[0], "\"sha256\":\"" + hash.HexDigest() + "\"")) << lines[0];
 }
 
+// A diskette taken out or swapped in the middle of a pass makes the drive's
+// transfer fail, and the drive then tells that it holds another diskette (a
+// block device whose driver saw the change). The failure is the change, not
+// bad sectors: the invalid disk change box comes first, and Retry does the
+// whole pass again on the diskette now in the drive.
+TEST_F(TrustTest, ADisketteChangedUnderAFailingTransferIsAChangeNotBadSectors) {
+  struct Case {
+    const char* name;
+    const char* operation;  // the drive operation that fails
+    int nth;                // counted from the prompt's Ok
+    bool source;
+    bool verify;
+  };
+  const Case cases[] = {
+      {"source read", "read", 10, true, false},
+      {"target write", "write", 6, false, false},
+      {"target read back", "read", 15, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.WriteHostFile(log, {});
+    const std::vector<uint8_t>& swapped = c.source ? other : blank;
+    auto armed = [this, c, &swapped](const std::vector<uint8_t>& image) {
+      return [this, c, &swapped, image] {
+        sys.InsertDisk(1, image);
+        auto count = std::make_shared<int>(0);
+        sys.OnOperation([this, c, count, &swapped](std::string_view operation) -> uint16_t {
+          if (operation != c.operation || ++*count != c.nth) return 0;
+          sys.InsertDisk(1, swapped);
+          return dos::DiskBadSectors;
+        });
+        sys.Type("o");
+      };
+    };
+    auto change = [this] {
+      EXPECT_FALSE(Shows("Disk has bad Sectors.")) << Screen();
+      sys.OnOperation(nullptr);
+      sys.Type("r");
+    };
+    if (c.source) {
+      When(SourcePrompt, armed(master));
+      When("Invalid disk change.", change);
+      TargetThen();
+    } else {
+      SourceThen();
+      When(TargetPrompt, armed(blank));
+      When("Invalid disk change.", change);
+    }
+    ChoiceThenEnd();
+    std::vector<std::string> arguments = {"A:", "1"};
+    if (c.verify) arguments.push_back("VERIFY=YES");
+    EXPECT_EQ(RunFresh(arguments), 0);
+    EXPECT_TRUE(target == (c.source ? other : master));
+  }
+}
+
 // The swap file changed between the read and a target (another program wrote
 // into it): the changed chunk is never copied. Ignore leaves the target
 // incomplete; Retry once the swap file holds the image again goes on.
