@@ -29,8 +29,8 @@ class MarkTerminal : public TerminalOutput {
   int Colours() const override { return colours; }
   bool LastCellScrolls() const override { return lastCellScrolls; }
   void Append(std::string& out, Capability capability) const override {
-    static const char* const marks[] = {"<sgr0>",  "<bold>",  "<blink>", "<rev>",
-                                        "<smul>",  "<civis>", "<cnorm>", "<clear>"};
+    static const char* const marks[] = {"<sgr0>", "<bold>",  "<blink>", "<rev>",
+                                        "<smul>", "<civis>", "<cnorm>", "<clear>"};
     out += marks[size_t(capability)];
   }
   void AppendMoveTo(std::string& out, int row, int column) const override {
@@ -84,8 +84,7 @@ class ScreenEncoderTest : public ::testing::Test {
   std::string Present(int row = 5, int column = 10, bool hidden = false, bool blink = true) {
     terminal_.sent.clear();
     const int writesBefore = terminal_.writes;
-    encoder_.Present(cells_, BiosCursor{uint8_t(row), uint8_t(column), 13, 14}, hidden, blink);
-    EXPECT_LE(terminal_.writes - writesBefore, 1);
+    encoder_.Present(cells_, BiosCursor{uint8_t(row), uint8_t(column)}, hidden, blink);
     EXPECT_EQ(terminal_.writes - writesBefore, terminal_.sent.empty() ? 0 : 1);
     return terminal_.sent;
   }
@@ -103,7 +102,7 @@ class ScreenEncoderTest : public ::testing::Test {
 };
 
 TEST_F(ScreenEncoderTest, FirstScreenClearsTheTerminalAndSendsEveryCell) {
-  Put(0, 0, "TAMSEL", 0x1F);      // bright white on blue
+  Put(0, 0, "TAMSEL", 0x1F);        // bright white on blue
   Put(1, 0, "\xC9\xCD\xBB", Grey);  // ╔═╗ in code page 437
   encoder_.Place();
   std::string expected = "<sgr0><clear>" + At(0, 0) + "<sgr0><setaf 15><setab 4>TAMSEL" +
@@ -119,7 +118,7 @@ TEST_F(ScreenEncoderTest, AnUpdateSendsOnlyWhatChanged) {
   // One cell: the cursor goes there, writes it, and comes back.
   Put(3, 10, "X", Grey);
   EXPECT_EQ(Present(5, 10), At(3, 10) + "X" + At(5, 10));
-  // Neighbouring cells in one run: the cursor is placed once.
+  // Cells side by side: the cursor is placed once for both.
   Put(7, 40, "ab", Grey);
   Put(9, 0, "c", Grey);
   EXPECT_EQ(Present(5, 10), At(7, 40) + "ab" + At(9, 0) + "c" + At(5, 10));
@@ -137,12 +136,22 @@ TEST_F(ScreenEncoderTest, AnUpdateSendsOnlyWhatChanged) {
   EXPECT_EQ(Present(5, 10), BlankScreen(0, 24, 0, 0) + "<cnorm>" + At(5, 10));
 }
 
+TEST_F(ScreenEncoderTest, ChangingWhatBit7MeansSendsEveryCellAgain) {
+  encoder_.Place();
+  Present(5, 10, false, true);
+  // The same cells, with bit 7 now brightening the background: every cell
+  // again, on the terminal as it stands.
+  std::string expected;
+  for (int row = 0; row < ScreenEncoder::Rows; ++row) expected += At(row, 0) + Blanks(80);
+  EXPECT_EQ(Present(5, 10, false, false), expected + At(5, 10));
+}
+
 struct LookCase {
   const char* name;
   int colours;  // of the terminal; 0: monochrome
   bool blink;   // bit 7 blinks
   uint8_t attribute;
-  std::string look;  // sent between the cursor's move and the character
+  std::string look;   // sent between the cursor's move and the character
   std::string shown;  // the character as sent
 };
 
@@ -164,18 +173,18 @@ TEST_P(LookChange, SendsWhatDiffersFromTheLookBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, LookChange,
-    ::testing::Values(
-        LookCase{"both colours", 16, true, 0x4E, "<setaf 11><setab 1>", "X"},
-        LookCase{"background alone", 16, true, 0x17, "<setab 4>", "X"},
-        LookCase{"foreground alone", 16, true, 0x0A, "<setaf 10>", "X"},
-        LookCase{"bit 7 brightens the background", 16, false, 0xC7, "<setab 9>", "X"},
-        LookCase{"bit 7 blinks", 16, true, 0xC7, "<sgr0><blink><setaf 7><setab 1>", "X"},
-        LookCase{"8 colours: bright through bold", 8, true, 0x4E, "<sgr0><bold><setaf 3><setab 1>",
-                 "X"},
-        LookCase{"monochrome reverse", 0, true, 0x70, "<sgr0><rev>", "X"},
-        LookCase{"monochrome underline", 0, true, 0x01, "<sgr0><smul>", "X"},
-        LookCase{"monochrome bright", 0, true, 0x0F, "<sgr0><bold>", "X"},
-        LookCase{"monochrome invisible", 0, true, 0x00, "<sgr0>", " "}),
+    ::testing::Values(LookCase{"both colours", 16, true, 0x4E, "<setaf 11><setab 1>", "X"},
+                      LookCase{"background alone", 16, true, 0x17, "<setab 4>", "X"},
+                      LookCase{"foreground alone", 16, true, 0x0A, "<setaf 10>", "X"},
+                      LookCase{"bit 7 brightens the background", 16, false, 0xC7, "<setab 9>", "X"},
+                      LookCase{"bit 7 blinks", 16, true, 0xC7, "<sgr0><blink><setaf 7><setab 1>",
+                               "X"},
+                      LookCase{"8 colours: bright through bold", 8, true, 0x4E,
+                               "<sgr0><bold><setaf 3><setab 1>", "X"},
+                      LookCase{"monochrome reverse", 0, true, 0x70, "<sgr0><rev>", "X"},
+                      LookCase{"monochrome underline", 0, true, 0x01, "<sgr0><smul>", "X"},
+                      LookCase{"monochrome bright", 0, true, 0x0F, "<sgr0><bold>", "X"},
+                      LookCase{"monochrome invisible", 0, true, 0x00, "<sgr0>", " "}),
     [](const ::testing::TestParamInfo<LookCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p != '\0'; ++p) {
