@@ -15,14 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-
-#include "linux/terminal_colours.h"
-#include "system/cp437.h"
 
 namespace tamsel {
 
@@ -64,7 +60,7 @@ bool TerminalCanAddress(int fd, std::string& problem) {
 }
 
 // A string capability of the terminal set up now; empty when it has none.
-std::string Capability(const char* name) {
+std::string CapabilityText(const char* name) {
   std::string key(name);
   const char* text = tigetstr(key.data());
   return CapabilityPresent(text) ? std::string(text) : std::string();
@@ -95,11 +91,6 @@ void AppendCapability(std::string& out, const char* text) {
 
 void AppendCapability(std::string& out, const std::string& text) {
   AppendCapability(out, text.c_str());
-}
-
-bool SameVideo(const CellLook& a, const CellLook& b) {
-  return a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
-         a.underline == b.underline;
 }
 
 // Raw input hands every key to the program, Ctrl-C too. Only the terminal's
@@ -140,9 +131,8 @@ bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
     return false;
   }
   set_term(screen);
-  fd_ = ::fileno(tty);
   raw();
-  KeepStopKey(fd_);
+  KeepStopKey(::fileno(tty));
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -150,36 +140,20 @@ bool ScreenWriter::Start(std::FILE* tty, std::string& problem) {
   leaveok(stdscr, FALSE);
   started_ = true;
   // COLORS and COLOR_PAIRS are known once colours are started.
-  monochrome_ = NoColourWanted() || !has_colors() || start_color() != OK || COLORS < 8 ||
-                COLOR_PAIRS < 2;
-  colours_ = !monochrome_ && COLORS >= 16 ? 16 : 8;
-  caps_.moveTo = Capability("cup");
-  caps_.normal = Capability("sgr0");
-  caps_.bold = Capability("bold");
-  caps_.blink = Capability("blink");
-  caps_.reverse = Capability("rev");
-  caps_.underline = Capability("smul");
-  caps_.foreground = Capability("setaf");
-  caps_.background = Capability("setab");
-  caps_.hideCursor = Capability("civis");
-  caps_.showCursor = Capability("cnorm");
-  caps_.clear = Capability("clear");
-  caps_.enterFullScreen = Capability("smcup");
-  caps_.lastCellScrolls = Flag("am") && !Flag("xenl");
+  const bool monochrome = NoColourWanted() || !has_colors() || start_color() != OK ||
+                          COLORS < 8 || COLOR_PAIRS < 2;
+  terminal_.UseFd(::fileno(tty));
+  terminal_.Read(monochrome ? 0 : COLORS >= 16 ? 16 : 8);
   // ncurses takes the terminal: its modes, the alternate screen.
   refresh();
-  Centre();
-  ForgetShown();
+  encoder_.Place();
   return true;
 }
 
 void ScreenWriter::End() {
   if (!started_) return;
   started_ = false;
-  out_.clear();
-  AppendCapability(out_, caps_.normal);
-  AppendCapability(out_, caps_.showCursor);
-  Send();
+  encoder_.End();
   endwin();
 }
 
@@ -191,33 +165,20 @@ void ScreenWriter::Resume(bool givenBack) {
     // would put the cursor back where the program started, above what the
     // shell wrote meanwhile, and the summary would be written over that.
     reset_prog_mode();
-    out_ = caps_.enterFullScreen;
-    Send();
+    terminal_.Write(terminal_.EnterFullScreen());
   } else {
     // A stop that nobody could catch (SIGSTOP) left the program's screen up
     // under the shell's modes: ncurses leaves it and takes it again.
     endwin();
     refresh();
   }
-  ForgetShown();
+  encoder_.ForgetShown();
 }
 
 void ScreenWriter::Resize(int rows, int columns) {
   if (!started_) return;
   resizeterm(rows, columns);
-  Centre();
-  ForgetShown();
-}
-
-void ScreenWriter::ForgetShown() {
-  redrawAll_ = true;
-  clearFirst_ = true;
-  shownCursorVisible_ = -1;
-  shownCursorRow_ = -1;
-  shownCursorColumn_ = -1;
-  atRow_ = -1;
-  atColumn_ = -1;
-  lookKnown_ = false;
+  encoder_.Place();
 }
 
 bool ScreenWriter::HasMouse() const {
@@ -234,128 +195,51 @@ void ScreenWriter::Bell() {
   if (started_) beep();
 }
 
-void ScreenWriter::ShowBottom(bool bottom) {
-  if (bottom == showBottom_) return;
-  showBottom_ = bottom;
-  if (!started_) return;
-  const int before = originRow_;
-  Centre();
-  if (originRow_ != before) ForgetShown();
+void ScreenWriter::CursesOutput::Read(int colours) {
+  colours_ = colours;
+  plain_[size_t(Capability::Normal)] = CapabilityText("sgr0");
+  plain_[size_t(Capability::Bold)] = CapabilityText("bold");
+  plain_[size_t(Capability::Blink)] = CapabilityText("blink");
+  plain_[size_t(Capability::Reverse)] = CapabilityText("rev");
+  plain_[size_t(Capability::Underline)] = CapabilityText("smul");
+  plain_[size_t(Capability::HideCursor)] = CapabilityText("civis");
+  plain_[size_t(Capability::ShowCursor)] = CapabilityText("cnorm");
+  plain_[size_t(Capability::Clear)] = CapabilityText("clear");
+  moveTo_ = CapabilityText("cup");
+  foreground_ = CapabilityText("setaf");
+  background_ = CapabilityText("setab");
+  enterFullScreen_ = CapabilityText("smcup");
+  lastCellScrolls_ = Flag("am") && !Flag("xenl");
 }
 
-void ScreenWriter::Centre() {
-  // A terminal too short shows the screen's first rows, or its last ones.
-  originRow_ = LINES >= Rows ? (LINES - Rows) / 2 : (showBottom_ ? LINES - Rows : 0);
-  originColumn_ = std::max(0, (COLS - Columns) / 2);
+int ScreenWriter::CursesOutput::Rows() const { return LINES; }
+
+int ScreenWriter::CursesOutput::Columns() const { return COLS; }
+
+void ScreenWriter::CursesOutput::Append(std::string& out, Capability capability) const {
+  AppendCapability(out, plain_[size_t(capability)]);
 }
 
-void ScreenWriter::MoveTo(int row, int column) {
-  if (row == atRow_ && column == atColumn_) return;
-  AppendCapability(out_, tiparm(caps_.moveTo.c_str(), originRow_ + row, originColumn_ + column));
-  atRow_ = row;
-  atColumn_ = column;
+void ScreenWriter::CursesOutput::AppendMoveTo(std::string& out, int row, int column) const {
+  AppendCapability(out, tiparm(moveTo_.c_str(), row, column));
 }
 
-// Only what differs from the look the terminal writes in now is sent: the
-// colours alone when the video attributes stay, else everything anew.
-void ScreenWriter::ChangeLook(const CellLook& look) {
-  const bool colourOnly = lookKnown_ && SameVideo(look, look_) && look.foreground >= 0 &&
-                          look.background >= 0 && look_.foreground >= 0 && look_.background >= 0;
-  if (colourOnly && look.foreground == look_.foreground && look.background == look_.background) {
-    return;
-  }
-  if (!colourOnly) {
-    AppendCapability(out_, caps_.normal);
-    if (look.bold) AppendCapability(out_, caps_.bold);
-    if (look.blink) AppendCapability(out_, caps_.blink);
-    if (look.reverse) AppendCapability(out_, caps_.reverse);
-    if (look.underline) AppendCapability(out_, caps_.underline);
-  }
-  if (!monochrome_) {
-    if (look.foreground >= 0 && (!colourOnly || look.foreground != look_.foreground)) {
-      AppendCapability(out_, tiparm(caps_.foreground.c_str(), look.foreground));
-    }
-    if (look.background >= 0 && (!colourOnly || look.background != look_.background)) {
-      AppendCapability(out_, tiparm(caps_.background.c_str(), look.background));
-    }
-  }
-  look_ = look;
-  lookKnown_ = true;
+void ScreenWriter::CursesOutput::AppendForeground(std::string& out, int colour) const {
+  AppendCapability(out, tiparm(foreground_.c_str(), colour));
 }
 
-void ScreenWriter::AppendCell(const std::vector<uint8_t>& cells, int row, int column, bool blink) {
-  // A terminal that scrolls when its last cell is written keeps that cell.
-  if (caps_.lastCellScrolls && originRow_ + row == LINES - 1 && originColumn_ + column == COLS - 1) {
-    return;
-  }
-  const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
-  const uint8_t character = cells[at];
-  const uint8_t attribute = cells[at + 1];
-  CellLook look = monochrome_ ? MonochromeLook(attribute, blink) : ColourLook(attribute, blink, colours_);
-  if (monochrome_) look.foreground = look.background = -1;
-  MoveTo(row, column);
-  ChangeLook(look);
-  AppendUtf8(out_, look.invisible ? U' ' : Cp437ToUnicode(character));
-  // At the terminal's right edge the cursor's place is not certain.
-  atColumn_ = originColumn_ + column + 1 < COLS ? column + 1 : -1;
+void ScreenWriter::CursesOutput::AppendBackground(std::string& out, int colour) const {
+  AppendCapability(out, tiparm(background_.c_str(), colour));
 }
 
-void ScreenWriter::Send() {
+void ScreenWriter::CursesOutput::Write(const std::string& bytes) {
   size_t done = 0;
-  while (done < out_.size()) {
-    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a terminal that went away: nothing more to show
     done += static_cast<size_t>(n);
   }
-  out_.clear();
-}
-
-void ScreenWriter::Present(const std::vector<uint8_t>& cells, BiosCursor cursor,
-                           bool cursorHidden, bool blink) {
-  if (!started_ || cells.size() < shown_.size()) return;
-  if (shownBlink_ != blink) {
-    shownBlink_ = blink;
-    redrawAll_ = true;
-  }
-  // The screen's rows from firstRow up to (not including) rows are on the
-  // terminal.
-  const int firstRow = std::max(0, -originRow_);
-  const int rows = std::min(LINES - originRow_, Rows);
-  const int columns = std::min(COLS - originColumn_, Columns);
-  if (clearFirst_) {
-    // The margins around a centred screen are blank in the default colours.
-    AppendCapability(out_, caps_.normal);
-    AppendCapability(out_, caps_.clear);
-    lookKnown_ = false;
-    atRow_ = atColumn_ = -1;
-    clearFirst_ = false;
-  }
-  if (redrawAll_ || std::memcmp(shown_.data(), cells.data(), shown_.size()) != 0) {
-    for (int row = firstRow; row < rows; ++row) {
-      for (int column = 0; column < columns; ++column) {
-        const size_t at = (size_t(row) * Columns + size_t(column)) * 2;
-        if (!redrawAll_ && shown_[at] == cells[at] && shown_[at + 1] == cells[at + 1]) continue;
-        AppendCell(cells, row, column, blink);
-      }
-    }
-    std::copy_n(cells.begin(), shown_.size(), shown_.begin());
-    redrawAll_ = false;
-  }
-  const bool hidden =
-      cursorHidden || cursor.row < firstRow || cursor.row >= rows || cursor.column >= columns;
-  const int visible = hidden ? 0 : 1;
-  if (visible != shownCursorVisible_) {
-    AppendCapability(out_, hidden ? caps_.hideCursor : caps_.showCursor);
-    shownCursorVisible_ = visible;
-  }
-  if (!hidden && (!out_.empty() || cursor.row != shownCursorRow_ ||
-                  cursor.column != shownCursorColumn_)) {
-    MoveTo(cursor.row, cursor.column);
-    shownCursorRow_ = cursor.row;
-    shownCursorColumn_ = cursor.column;
-  }
-  Send();
 }
 
 }  // namespace tamsel
