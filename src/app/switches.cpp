@@ -159,6 +159,7 @@ const char* SwitchInOtherCase(const std::string& text) {
   }
   return nullptr;
 }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
