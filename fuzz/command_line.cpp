@@ -13,7 +13,7 @@
 
 #include "app/startup.h"
 #include "app/state.h"
-#include "linux/information.h"
+#include "app/switches.h"
 #include "support/memory_platform.h"
 
 using namespace tamsel;

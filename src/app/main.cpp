@@ -15,7 +15,7 @@
 
 #include "app/startup.h"
 #include "app/state.h"
-#include "linux/information.h"
+#include "app/switches.h"
 #include "linux/linux_platform.h"
 #include "system/platform.h"
 

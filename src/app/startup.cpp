@@ -11,6 +11,7 @@
 #include "app/modules.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "app/switches.h"
 #include "app/copy_engine.h"
 #include "keyboard/mouse.h"
 #include "screen/boxes.h"
@@ -222,14 +223,8 @@ void StartUp(const std::vector<std::string>& parameters) {
   DrawBackground();
   ReadCopiesParameter();
   ReadDriveParameter();
-  for (const std::string& p : CommandLine) {
-    if (p == "SOUNDON=NO") SoundOn = false;
-    if (p == "OVERWRITE=YES") OverwriteCheck = false;
-    if (p == "VERIFY=YES") VerifyAfterWrite = true;
-  }
-  for (const std::string& p : CommandLine) {
-    if (p == "DOITAGAIN") DoItAgain();
-  }
+  ApplySwitches(CommandLine);
+  if (SwitchGiven(CommandLine, SwitchEffect::DoItAgain)) DoItAgain();
   ReadSource();
   CopiesLoop();
   Shutdown();

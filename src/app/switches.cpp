@@ -1,15 +1,35 @@
-#include "linux/information.h"
+#include "app/switches.h"
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
+#include "app/state.h"
 #include "system/version.h"
 
 namespace tamsel {
 
 namespace {
 
-const char* const UsageText =
+// The command line's switches, in the order the usage lists them.
+const SwitchRow SwitchTable[] = {
+    {"SOUNDON=NO", SwitchEffect::SetFlag, &SoundOn, false,
+     "no attention tones before the dialogs"},
+    {"OVERWRITE=YES", SwitchEffect::SetFlag, &OverwriteCheck, false,
+     "no warning when a target diskette already holds files"},
+    {"VERIFY=YES", SwitchEffect::SetFlag, &VerifyAfterWrite, true,
+     "read every target back after writing it and compare it\n"
+     "with the swap file"},
+    {"DOITAGAIN", SwitchEffect::DoItAgain, nullptr, false,
+     "write targets from the swap file of an earlier run,\n"
+     "without reading a source diskette; the swap file may be\n"
+     "a link to an image (ln -s disk.img _Temp.%_%)"},
+    {"--help", SwitchEffect::Usage, nullptr, false, "show this text and exit"},
+    {"--version", SwitchEffect::Version, nullptr, false, "show the version and exit"},
+};
+
+// The usage text around the lines of the switches, which the table gives.
+const char* const UsageHead =
     "Usage: tamsel [DRIVE] [COPIES] [SWITCH]...\n"
     "       tamsel --help | --version\n"
     "\n"
@@ -23,16 +43,9 @@ const char* const UsageText =
     "  COPIES         copies per batch, 1 to 99. Default 1.\n"
     "\n"
     "Switches, anywhere after the parameters, written exactly so (any other\n"
-    "argument, \"verify=yes\" too, is refused before anything starts):\n"
-    "  SOUNDON=NO     no attention tones before the dialogs\n"
-    "  OVERWRITE=YES  no warning when a target diskette already holds files\n"
-    "  VERIFY=YES     read every target back after writing it and compare it\n"
-    "                 with the swap file\n"
-    "  DOITAGAIN      write targets from the swap file of an earlier run,\n"
-    "                 without reading a source diskette; the swap file may be\n"
-    "                 a link to an image (ln -s disk.img _Temp.%_%)\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n"
+    "argument, \"verify=yes\" too, is refused before anything starts):\n";
+
+const char* const UsageTail =
     "\n"
     "Drives:\n"
     "  TAMSEL_DRIVE_A, TAMSEL_DRIVE_B name what stands in for drive A: and B:\n"
@@ -107,25 +120,41 @@ const char* const UsageText =
     "     file and restoring the terminal; a fault or SIGQUIT ends it at once,\n"
     "     restoring the terminal first\n";
 
-// Every switch the command line knows, written as it must be typed.
-constexpr const char* Switches[] = {"SOUNDON=NO", "OVERWRITE=YES", "VERIFY=YES",
-                                    "DOITAGAIN",  "--help",        "--version"};
+// A switch's lines of the usage: its text in a column of 15 after two
+// spaces, its help beside it, and the help's further lines under the first.
+std::string UsageLines(const SwitchRow& row) {
+  constexpr size_t Column = 15;
+  const std::string name(row.text);
+  std::string text = "  " + name + std::string(name.size() < Column ? Column - name.size() : 1, ' ');
+  for (const char* c = row.help; *c != '\0'; ++c) {
+    text += *c;
+    if (*c == '\n') text.append(2 + Column, ' ');
+  }
+  return text + "\n";
+}
 
-bool IsSwitch(const std::string& text) {
-  return std::any_of(std::begin(Switches), std::end(Switches),
-                     [&](const char* known) { return text == known; });
+std::string UsageText() {
+  std::string text = UsageHead;
+  for (const SwitchRow& row : SwitchTable) text += UsageLines(row);
+  return text + UsageTail;
+}
+
+const SwitchRow* SwitchOf(const std::string& text) {
+  const auto found = std::find_if(std::begin(SwitchTable), std::end(SwitchTable),
+                                  [&](const SwitchRow& row) { return text == row.text; });
+  return found == std::end(SwitchTable) ? nullptr : found;
 }
 
 // The switch this text is when the letter case is ignored; null when none.
 const char* SwitchInOtherCase(const std::string& text) {
-  for (const char* known : Switches) {
-    const std::string wanted(known);
+  for (const SwitchRow& row : SwitchTable) {
+    const std::string wanted(row.text);
     if (wanted.size() == text.size() &&
         std::equal(wanted.begin(), wanted.end(), text.begin(), [](char a, char b) {
           return std::toupper(static_cast<unsigned char>(a)) ==
                  std::toupper(static_cast<unsigned char>(b));
         })) {
-      return known;
+      return row.text;
     }
   }
   return nullptr;
@@ -162,10 +191,26 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
+std::span<const SwitchRow> Switches() { return SwitchTable; }
+
+void ApplySwitches(const std::vector<std::string>& parameters) {
+  for (const std::string& p : parameters) {
+    const SwitchRow* row = SwitchOf(p);
+    if (row != nullptr && row->effect == SwitchEffect::SetFlag) *row->flag = row->value;
+  }
+}
+
+bool SwitchGiven(const std::vector<std::string>& parameters, SwitchEffect effect) {
+  return std::any_of(parameters.begin(), parameters.end(), [&](const std::string& p) {
+    const SwitchRow* row = SwitchOf(p);
+    return row != nullptr && row->effect == effect;
+  });
+}
+
 std::string UnknownArgumentText(const std::vector<std::string>& parameters) {
   for (size_t i = 0; i < parameters.size(); ++i) {
     const std::string& p = parameters[i];
-    if (IsSwitch(p)) continue;
+    if (SwitchOf(p) != nullptr) continue;
     if (i == 0 && (p.empty() || IsDriveShaped(p))) continue;
     if (i == 1 && (p.empty() || IsCountShaped(p))) continue;
     std::string line = "tamsel: unknown argument '" + Printable(p) + "'";
@@ -183,8 +228,10 @@ std::string UnknownArgumentText(const std::vector<std::string>& parameters) {
 
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
-    if (parameter == "--help") return std::string(UsageText);
-    if (parameter == "--version") return std::string("tamsel ") + ProgramVersion() + "\n";
+    const SwitchRow* row = SwitchOf(parameter);
+    if (row == nullptr) continue;
+    if (row->effect == SwitchEffect::Usage) return UsageText();
+    if (row->effect == SwitchEffect::Version) return std::string("tamsel ") + ProgramVersion() + "\n";
   }
   return std::nullopt;
 }

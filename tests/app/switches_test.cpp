@@ -1,7 +1,9 @@
-#include "linux/information.h"
+#include "app/switches.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,36 @@ TEST(InformationTest, AnArgumentTheProgramDoesNotKnowIsRefusedByName) {
     } else {
       EXPECT_EQ(text, std::string(c.refusal) + "\nTry 'tamsel --help'.\n");
     }
+  }
+}
+
+std::string SourceFile(const std::string& path) {
+  std::ifstream file(std::string(TAMSEL_SOURCE_DIR) + "/" + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The manual page writes a minus sign as "\-".
+std::string InRoff(const std::string& text) {
+  std::string written;
+  for (char c : text) written += c == '-' ? std::string("\\-") : std::string(1, c);
+  return written;
+}
+
+TEST(SwitchesTest, EverySwitchIsNamedInTheReadmeTheManualPageAndTheFuzzDictionary) {
+  const std::string readme = SourceFile("README.md");
+  const std::string manual = SourceFile("man/tamsel.1");
+  const std::string dictionary = SourceFile("fuzz/command_line.dict");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(dictionary.empty());
+  for (const SwitchRow& row : Switches()) {
+    const std::string name(row.text);
+    EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in README.md";
+    EXPECT_NE(manual.find(InRoff(name)), std::string::npos) << name << " is not in man/tamsel.1";
+    EXPECT_NE(dictionary.find("\"" + name + "\"\n"), std::string::npos)
+        << name << " is not in fuzz/command_line.dict";
   }
 }
 
