@@ -50,12 +50,26 @@ enum class Pass { Going, Restart, GivenUp };
 Pass PassState = Pass::Going;
 MediumIdentity PassMedium;  // the diskette the pass began on
 bool PassIsSource = false;
+bool PassTransferred = false;  // a transfer of the pass has gone through
 
 void BeginPass(bool source) {
   PassMedium = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
   PassState = Pass::Going;
   PassIsSource = source;
+  PassTransferred = false;
   EarlierFlushError = 0;
+}
+
+// A drive transfer of the pass went through. When it is the pass's first
+// chunk, the pass's diskette is the one it reached: a diskette changed
+// before that (taken out to move its write-protect tab, or put in after the
+// prompt found the drive empty) holds nothing of the pass yet.
+bool TransferDone() {
+  if (!PassTransferred && CurrentSector == 0) {
+    PassMedium = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
+  }
+  PassTransferred = true;
+  return true;
 }
 
 // Another diskette is in the drive than the one the pass began on (a file
@@ -64,9 +78,9 @@ void BeginPass(bool source) {
 bool MediumChanged() {
   const MediumIdentity now = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
   if (!now.present) return false;
-  if (!PassMedium.present) {
-    // The drive was empty when the pass began: the first diskette seen is
-    // the pass's.
+  if (!PassMedium.present || (!PassTransferred && CurrentSector == 0)) {
+    // The drive was empty when the pass began, or nothing of the pass has
+    // reached a diskette yet: the diskette now in the drive is the pass's.
     PassMedium = now;
     return false;
   }
@@ -154,7 +168,7 @@ bool SeekSwapChunk() {
 bool ReadSourceChunk() {
   CopyBuffer.fill(0);
   AbsoluteRead(DriveIndex(), ChunkCount(), CurrentSector);
-  return DiskTransferDone();
+  return DiskTransferDone() && TransferDone();
 }
 
 // A chunk given up: each sector is read on its own, so that every readable
@@ -230,7 +244,7 @@ bool WriteTargetChunk() {
   // From the first write that may have reached the diskette on, the target
   // is begun: a run cut short counts it.
   if (TargetPhase == phase::None && !WriteRefused(ErrorCode)) TargetPhase = phase::Writing;
-  return DiskTransferDone();
+  return DiskTransferDone() && TransferDone();
 }
 
 // The title over the writing bar, on the copy box's background.

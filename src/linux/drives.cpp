@@ -134,6 +134,11 @@ Medium Look(const std::string& path) {
   return m;
 }
 
+bool IsBlockDevice(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
 // The count the system keeps of the media a block device has held; 0 where
 // it keeps none.
 uint64_t DiskSequence(int fd) {
@@ -220,7 +225,12 @@ bool DriveBacking::DisketteWentAway(int error) const {
 uint16_t DriveBacking::Failed(int error, uint16_t code) {
   lastError_ = error;
   if (error != 0 && DisketteWentAway(error)) ++changes_;
-  if (note_ != nullptr && error != 0) note_->Note(error, current_);
+  // A drive refuses to write a diskette whose write-protect tab is open
+  // with EROFS.
+  const bool writeProtected = error == EROFS && IsBlockDevice(current_);
+  if (note_ != nullptr && error != 0) {
+    note_->Note(error, current_, writeProtected ? "the diskette is write-protected" : "");
+  }
   return code;
 }
 
@@ -249,6 +259,13 @@ uint16_t DriveBacking::Open(bool forWriting) {
   // made durable by the flush at the end of the pass.
   const int access = forWriting ? O_RDWR | (m.blockDevice ? O_EXCL : 0) : O_RDONLY;
   int opened = ::open(current_.c_str(), access | O_CLOEXEC | (m.blockDevice ? O_DIRECT : 0));
+  if (opened < 0 && m.blockDevice && errno == ENXIO) {
+    // The floppy driver fails the first open after a diskette change while
+    // it takes the new diskette in; the next one finds it, or finds the
+    // drive empty. Either way the diskette changed.
+    ++changes_;
+    opened = ::open(current_.c_str(), access | O_CLOEXEC | O_DIRECT);
+  }
   if (opened < 0 && m.blockDevice && errno == EINVAL) {
     // No direct transfers on this device: through the cache, emptied first.
     opened = ::open(current_.c_str(), access | O_CLOEXEC);

@@ -6,7 +6,7 @@ namespace tamsel {
 
 SystemError ErrorNote::Last() const {
   if (error_ == 0) return {};
-  return {error_, name_, std::generic_category().message(error_)};
+  return {error_, name_, reason_.empty() ? std::generic_category().message(error_) : reason_};
 }
 
 }  // namespace tamsel

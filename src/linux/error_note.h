@@ -12,17 +12,21 @@ namespace tamsel {
 
 class ErrorNote {
  public:
-  void Note(int error, std::string name) {
+  // The error, and what it means where the system's own words would
+  // mislead (a write-protected diskette is not a "read-only file system").
+  void Note(int error, std::string name, std::string reason = {}) {
     error_ = error;
     name_ = std::move(name);
+    reason_ = std::move(reason);
   }
   void Forget() { Note(0, {}); }
-  // The system's own words for the error; code 0 when nothing is noted.
+  // The reason for the error; code 0 when nothing is noted.
   SystemError Last() const;
 
  private:
   int error_ = 0;
   std::string name_;
+  std::string reason_;
 };
 
 }  // namespace tamsel

@@ -165,6 +165,21 @@ TEST_F(TrustTest, ADisketteChangedUnderAFailingTransferIsAChangeNotBadSectors) {
   }
 }
 
+// A write-protected target taken out to move its tab and put back: nothing
+// of the pass was written yet, so the diskette now in the drive is the
+// pass's own, and Retry writes it without an invalid disk change box.
+TEST_F(TrustTest, ADisketteChangedBeforeItsPassWroteAnythingIsThePasssOwn) {
+  SourceThen();
+  TargetThen([this] { sys.SetWriteProtected(1, true); });
+  When("Not able to write data", [this] {
+    sys.InsertDisk(1, blank);
+    sys.Type("r");
+  });
+  ChoiceThenEnd([this] { EXPECT_FALSE(Shows("INCOMPLETE")) << Screen(); });
+  EXPECT_EQ(RunFresh({"A:", "1"}), 0);
+  EXPECT_TRUE(target == master);
+}
+
 // The swap file changed between the read and a target (another program wrote
 // into it): the changed chunk is never copied. Ignore leaves the target
 // incomplete; Retry once the swap file holds the image again goes on.
