@@ -332,11 +332,13 @@ def main():
                 failed.append(case.__name__)
                 print("FAILED %s:" % case.__name__, flush=True)
                 traceback.print_exc()
-                # What the program left running ends before the next case.
-                guest.control_shell("kill -KILL $(pidof tamsel) 2>/dev/null; true")
+                # What the program left running ends before the next case,
+                # and its terminal is made as the shell had it.
                 try:
+                    guest.control_shell("kill -KILL $(pidof tamsel) 2>/dev/null; true")
                     guest.wait_exit(30)
-                except Failure:
+                    guest.shell("stty sane -echo rows 25 cols 80", 30)
+                except (Failure, ValueError):
                     pass
     finally:
         log = guest.kernel_log()
