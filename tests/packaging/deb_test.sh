@@ -23,9 +23,9 @@ fail() { echo "deb test: $*" >&2; exit 1; }
 problem() { echo "deb test: $*" >&2; failures=$((failures + 1)); }
 
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$out"/tamsel_*.deb 2>/dev/null | head -n 1)
+deb=$(compgen -G "$out/tamsel_*.deb" | head -n 1 || true)
 [[ -n $deb ]] || fail "cpack made no tamsel_*.deb"
-dev=$(ls "$out"/libtamsel-ui-dev_*.deb 2>/dev/null | head -n 1)
+dev=$(compgen -G "$out/libtamsel-ui-dev_*.deb" | head -n 1 || true)
 [[ -n $dev ]] || fail "cpack made no libtamsel-ui-dev_*.deb"
 
 contents=$(dpkg-deb -c "$deb")
