@@ -16,7 +16,7 @@
 #include "screen/screen.h"
 #include "system/clock.h"
 #include "system/detection.h"
-#include "system/digest.h"
+#include "app/digest.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "text/conversions.h"

@@ -6,7 +6,7 @@
 #include "app/media.h"
 #include "app/settings.h"
 #include "app/state.h"
-#include "system/digest.h"
+#include "app/digest.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "system/version.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system/digest.h"
+#include "app/digest.h"
 #include "system/platform.h"
 
 namespace tamsel {

@@ -1,4 +1,4 @@
-#include "system/digest.h"
+#include "app/digest.h"
 
 #include <openssl/evp.h>
 
