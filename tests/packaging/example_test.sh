@@ -88,10 +88,10 @@ run() {
     line=${line#*:}
     line=${line%%"$item"*}
     column=$((${#line} + 1))
-    for _ in 1 2; do
-      tm send-keys -t e -l $'\e[<0;'"$column;$row"'M'
-      tm send-keys -t e -l $'\e[<0;'"$column;$row"'m'
-    done
+    # A double click: both clicks in one write, so that a busy machine
+    # cannot stretch the time between them past a double click's.
+    local click=$'\e[<0;'"$column;$row"'M'$'\e[<0;'"$column;$row"'m'
+    tm send-keys -t e -l "$click$click"
   else
     tm send-keys -t e "$answer"
   fi
