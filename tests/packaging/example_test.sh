@@ -20,7 +20,7 @@ export LC_ALL=C.UTF-8 # the column of a captured text counts characters
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamsel-example.XXXXXX")
 socket="tamsel-example-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 fail() {
   echo "example ($mode): $*" >&2
@@ -75,7 +75,9 @@ wait_screen() {
 run() {
   local answer=$1 expected=$2 run=$3
   rm -f "$work/out" "$work/status"
-  tm kill-server >/dev/null 2>&1 || true
+  # A tmux server of its own for each run: a server just killed may still be
+  # going away when the next one is asked for on the same socket.
+  socket="tamsel-example-$$-$run"
   tm new-session -d -s e -x 80 -y 25 "'$hello' >'$work/out'; echo \$? >'$work/status'; sleep 60"
   wait_screen "This is the Tamsel UI library."
   tm send-keys -t e Enter
@@ -102,6 +104,7 @@ run() {
   done
   [[ $(cat "$work/status") == 0 ]] || fail "run $run: exit status $(cat "$work/status")"
   [[ $(cat "$work/out") == "$expected" ]] || fail "run $run: printed '$(cat "$work/out")', not '$expected'"
+  tm kill-server >/dev/null 2>&1 || true
 }
 run b "picked Banana" 1
 run "click Cherry" "picked Cherry" 2
