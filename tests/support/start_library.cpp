@@ -1,12 +1,12 @@
 #include "support/start_library.h"
 
-#include "app/modules.h"
+#include "menus/start_library.h"
 
 namespace tamsel {
 
 void StartLibrary(MemoryPlatform& platform) {
   SetPlatform(&platform);
-  StartModules();
+  StartLibrary();
 }
 
 }  // namespace tamsel
