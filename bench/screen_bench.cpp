@@ -16,7 +16,7 @@ namespace {
 
 void BM_WriteAtFullRow(benchmark::State& state) {
   MemoryPlatform platform;
-  StartLibrary(platform);
+  StartOnPlatform(platform);
   std::string row;
   for (int i = 0; i < 80; ++i) row.push_back(static_cast<char>('A' + i % 26));
   for (auto _ : state) {
@@ -30,7 +30,7 @@ BENCHMARK(BM_WriteAtFullRow);
 
 void BM_DrawCopyBox(benchmark::State& state) {
   MemoryPlatform platform;
-  StartLibrary(platform);
+  StartOnPlatform(platform);
   for (auto _ : state) {
     DrawBox(7, 5, 73, 16, 0x3F, box::SingleAlt);
     benchmark::ClobberMemory();
@@ -55,7 +55,7 @@ WindowRecord MakeWindow(uint8_t width, uint8_t height, int8_t column, int8_t row
 
 void BM_RefreshThreeWindows(benchmark::State& state) {
   MemoryPlatform platform;
-  StartLibrary(platform);
+  StartOnPlatform(platform);
   std::vector<uint8_t> background(static_cast<size_t>(TextColumns) * ComposeRows * 2, 0x07);
   WindowRecord bottom = MakeWindow(60, 18, 3, 2, 'a');
   WindowRecord middle = MakeWindow(50, 12, 12, 7, 'b');

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   MemoryPlatform platform(input.ConsumeBool() ? DisplaySetup::VgaColour() : DisplaySetup::Mda());
   if (input.ConsumeBool()) platform.InstallMouse(2);
-  StartLibrary(platform);
+  StartOnPlatform(platform);
 
   const MenuRecord record = MenuFrom(input);
   const bool inWindow = input.ConsumeBool();

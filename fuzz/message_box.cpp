@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   display.rows = input.PickValueInArray(kRows);
   MemoryPlatform platform(display);
   if (input.ConsumeBool()) platform.InstallMouse(2);
-  StartLibrary(platform);
+  StartOnPlatform(platform);
   platform.FillScreen(0xB0, 0x1E);
   const std::vector<uint8_t> before = platform.VideoCells();
 

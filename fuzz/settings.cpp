@@ -14,7 +14,7 @@ using namespace tamsel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryPlatform platform;
-  StartLibrary(platform);
+  StartOnPlatform(platform);
   ResetState();
   SettingsRecord record;
   Settings = &record;

@@ -8,12 +8,12 @@
 #include "app/error_box.h"
 #include "app/help.h"
 #include "app/media.h"
-#include "app/modules.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/switches.h"
 #include "app/copy_engine.h"
 #include "keyboard/mouse.h"
+#include "menus/start_library.h"
 #include "screen/boxes.h"
 #include "screen/cursor.h"
 #include "screen/screen.h"
@@ -200,7 +200,7 @@ void StartUp(const std::vector<std::string>& parameters) {
   if (Settings != nullptr) FreeSettings();
   ResetState();
   CommandLine = parameters;
-  StartModules();
+  StartLibrary();
   AllocateSettings();
   // A request to end from outside (a termination signal) leaves the same way
   // as every other exit.

@@ -261,7 +261,7 @@ TEST(ComposeShortScreenTest, OnlyTheScreensRowsAreUsed) {
   DisplaySetup setup = DisplaySetup::VgaColour();
   setup.rows = 20;
   MemoryPlatform sys(setup);
-  StartLibrary(sys);
+  StartOnPlatform(sys);
   for (int row = 1; row <= 20; ++row) {
     for (int column = 1; column <= 80; ++column) sys.PokeCell(column, row, 'b', BackgroundAttr);
   }

@@ -57,14 +57,14 @@ TEST_F(ScreenTest, TallScreenUsesItsRowCount) {
   DisplaySetup display;
   display.rows = 50;
   MemoryPlatform tall(display);
-  StartLibrary(tall);
+  StartOnPlatform(tall);
   EXPECT_EQ(Target.height, 50);
   EXPECT_EQ(Target.windowBottom, 50);
   WriteOnMiddleRow(3, 0x1F, "mid");
   EXPECT_EQ(tall.TextAt(3, 25, 3), "mid");
   WriteAt(1, 50, 0x1F, "last");
   EXPECT_EQ(tall.TextAt(1, 50, 4), "last");
-  StartLibrary(sys);
+  StartOnPlatform(sys);
 }
 
 TEST_F(ScreenTest, SelectPageIgnoresEmptySlotsAndNumbersAbove8) {

@@ -12,9 +12,9 @@ namespace tamsel {
 // need another display or a mouse change `sys` and call Restart().
 class LibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartLibrary(sys); }
+  void SetUp() override { StartOnPlatform(sys); }
   void TearDown() override { SetPlatform(nullptr); }
-  void Restart() { StartLibrary(sys); }
+  void Restart() { StartOnPlatform(sys); }
 
   MemoryPlatform sys;
 };

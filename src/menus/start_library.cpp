@@ -1,4 +1,4 @@
-#include "app/modules.h"
+#include "menus/start_library.h"
 
 #include "keyboard/keys.h"
 #include "keyboard/mouse.h"
@@ -15,7 +15,7 @@
 
 namespace tamsel {
 
-void StartModules() {
+void StartLibrary() {
   TextInit();
   DetectionInit();
   SchemeInit();
