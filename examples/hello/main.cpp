@@ -9,36 +9,14 @@
 #include "keyboard/mouse.h"
 #include "linux/linux_platform.h"
 #include "menus/menus.h"
-#include "screen/scheme.h"
+#include "menus/start_library.h"
 #include "screen/screen.h"
-#include "system/clock.h"
-#include "system/detection.h"
 #include "system/platform.h"
-#include "system/utilities.h"
-#include "text/strings.h"
-#include "windows/item_lists.h"
 #include "windows/message_box.h"
 #include "windows/popups.h"
 #include "windows/window_stack.h"
 
 namespace {
-
-// The library's modules, each started after the ones it relies on.
-void StartLibrary() {
-  using namespace tamsel;
-  TextInit();
-  DetectionInit();
-  SchemeInit();
-  UtilitiesInit();
-  MouseInit();
-  KeysInit();
-  ScreenInit();
-  ItemListsInit();
-  WindowsInit();
-  PopupsInit();
-  MenusInit();
-  ClockInit();
-}
 
 const char* const Fruits[] = {"Apple", "Banana", "Cherry"};
 
