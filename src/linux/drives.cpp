@@ -134,11 +134,6 @@ Medium Look(const std::string& path) {
   return m;
 }
 
-bool IsBlockDevice(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
-}
-
 // The count the system keeps of the media a block device has held; 0 where
 // it keeps none.
 uint64_t DiskSequence(int fd) {
@@ -227,7 +222,7 @@ uint16_t DriveBacking::Failed(int error, uint16_t code) {
   if (error != 0 && DisketteWentAway(error)) ++changes_;
   // A drive refuses to write a diskette whose write-protect tab is open
   // with EROFS.
-  const bool writeProtected = error == EROFS && IsBlockDevice(current_);
+  const bool writeProtected = error == EROFS && Look(current_).blockDevice;
   if (note_ != nullptr && error != 0) {
     note_->Note(error, current_, writeProtected ? "the diskette is write-protected" : "");
   }
