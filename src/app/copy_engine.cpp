@@ -229,16 +229,6 @@ bool ReadSwapChunk() {
   return true;
 }
 
-// A write the drive refused before it touched the diskette: write
-// protection, no diskette, no such drive, or a diskette that is a file in use.
-bool WriteRefused(int16_t code) {
-  for (uint16_t refusal : {dos::DiskWriteProtected, dos::DiskNotReady, dos::DiskUnknownUnit,
-                           dos::SharingViolation}) {
-    if (code == static_cast<int16_t>(refusal)) return true;
-  }
-  return false;
-}
-
 bool WriteTargetChunk() {
   AbsoluteWrite(DriveIndex(), ChunkCount(), CurrentSector);
   // From the first write that may have reached the diskette on, the target
@@ -481,6 +471,24 @@ void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& tex
 uint8_t WarningColour() { return IsColour() ? 0x4F : 0x70; }
 
 }  // namespace
+
+bool WriteRefused(int16_t code) {
+  for (uint16_t refusal : {dos::DiskWriteProtected, dos::DiskNotReady, dos::DiskUnknownUnit,
+                           dos::SharingViolation}) {
+    if (code == static_cast<int16_t>(refusal)) return true;
+  }
+  return false;
+}
+
+void ReadImage(uint8_t* image) {
+  OpenSwapFile(false);
+  for (CurrentSector = 0; CurrentSector < TotalSectors; NextChunk()) {
+    while (!ReadSwapChunk()) ShowError();
+    std::memcpy(image + size_t{CurrentSector} * SectorSize, CopyBuffer.data(), ChunkBytes());
+  }
+  CurrentSector = 0;
+  CloseSwapFile();
+}
 
 bool ImageIncomplete() { return UnreadableSectors > 0 || LostImageSectors > 0; }
 

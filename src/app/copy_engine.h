@@ -18,6 +18,13 @@ void CopyDisk(uint8_t mode);
 // the error of the absolute disk service.
 void AbsoluteRead(uint16_t drive, uint16_t count, uint16_t first);
 void AbsoluteWrite(uint16_t drive, uint16_t count, uint16_t first);
+// A write the drive refused before it touched the diskette: write
+// protection, no diskette, no such drive, or a diskette that is a file in use.
+bool WriteRefused(int16_t code);
+// The whole image from the swap file into `image` (TotalSectors sectors),
+// every chunk checked against the fingerprint; a chunk that fails is read
+// again when the user asks, or the run ends.
+void ReadImage(uint8_t* image);
 // Whether the image in the swap file lacks sectors of the source: some could
 // not be read from it, or could not be written to the swap file.
 bool ImageIncomplete();

@@ -1,10 +1,12 @@
 #include "app/dialogs.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "app/copy_engine.h"
 #include "app/error_box.h"
+#include "app/gang.h"
 #include "app/media.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -38,21 +40,10 @@ uint16_t ChoiceMenuResult = 0;
 
 std::string DriveText() { return std::string(1, DriveLetter); }
 
-// The prompt with Ok and Quit; Quit ends the program, Ok tells the drive that
-// a diskette was put in.
+// The prompt with Ok and Quit; Ok tells the drive that a diskette was put in.
 void AskForDiskette(const std::string& text) {
-  DialogResult = MessageBox("", text, OkCaption, QuitCaption, "", OkHotKey, QuitHotKey, 0, 1, 0);
-  if (DialogResult == 2) Shutdown();
-  ErrorCode = 0;
+  AskOkOrQuit(text);
   Sys().NewDisketteConfirmed(static_cast<uint8_t>(DriveNumber));
-}
-
-// The diskette offered as a target is the very one the image was read from
-// in this run (an image file named again): writing it would destroy the
-// master. Block devices cannot be told apart this way.
-bool IsSourceDiskette() {
-  const MediumIdentity medium = Sys().IdentifyMedium(static_cast<uint8_t>(DriveNumber));
-  return medium.present && medium.file && SourceMedium.present && medium == SourceMedium;
 }
 
 std::string WhyDriveIsEmpty() {
@@ -62,6 +53,17 @@ std::string WhyDriveIsEmpty() {
 void RestoreAsterisk() { WriteAt(SpinnerColumn, SpinnerRow, Settings->BackColour(), "*"); }
 
 }  // namespace
+
+void AskOkOrQuit(const std::string& text) {
+  DialogResult = MessageBox("", text, OkCaption, QuitCaption, "", OkHotKey, QuitHotKey, 0, 1, 0);
+  if (DialogResult == 2) Shutdown();
+  ErrorCode = 0;
+}
+
+bool IsSourceDiskette(uint8_t drive) {
+  const MediumIdentity medium = Sys().IdentifyMedium(drive);
+  return medium.present && medium.file && SourceMedium.present && medium == SourceMedium;
+}
 
 void ShowStatusReason(const std::string& text) {
   constexpr uint8_t StatusRow = 25;
@@ -128,7 +130,7 @@ void TargetCopy() {
     FlushKeys();
     SetDialogColours(NormalDialogs);
     AskForDiskette("Insert a blank formated diskette|^in ~TARGET~ drive " + DriveText());
-    if (IsSourceDiskette()) {
+    if (IsSourceDiskette(static_cast<uint8_t>(DriveNumber))) {
       // Refused before anything is read or written; Retry asks again.
       ErrorCode = copy_error::SourceAsTarget;
       ShowError();
@@ -165,11 +167,35 @@ void TargetCopy() {
   CopyDisk(WriteFromSwapFile);
 }
 
+namespace {
+
+// The batch with a gang: rounds of as many drives as copies remain, the
+// counter on row 1 counting diskettes.
+void GangCopiesLoop() {
+  while (CopiesLeft > 0) {
+    ClearRow(1, Settings->TitleColour());
+    if (CopiesRequested > 1) {
+      WriteCentred(1, Settings->TitleColour(), "Copies remaining " + NumberToText(CopiesLeft));
+    }
+    const uint8_t drives = std::min(CopiesLeft, GangSize());
+    GangRound(drives);
+    CopiesLeft = static_cast<uint8_t>(CopiesLeft - drives);
+  }
+  ClearRow(1, Settings->TitleColour());
+  CopiesRequested = 1;
+}
+
+}  // namespace
+
 void CopiesLoop() {
   ShowCursor();
   ExtraCopies = 0;
   CopiesAtStart = static_cast<uint8_t>(CopiesRequested);
   CopiesLeft = static_cast<uint8_t>(CopiesRequested);
+  if (GangInUse()) {
+    GangCopiesLoop();
+    ChoiceMenu();
+  }
   const int16_t turns = CopiesRequested;
   for (int16_t turn = 1; turn <= turns; ++turn) {
     if (CopiesRequested > 1) {
@@ -256,7 +282,11 @@ void ChoiceMenu() {
       SetKeyHook(MainKeyHook);
       ++ExtraCopies;
       RestoreAsterisk();
-      TargetCopy();
+      if (GangInUse()) {
+        GangRound(1);
+      } else {
+        TargetCopy();
+      }
       SetKeyHook(NoKeyHook);
       SetIdleHook(NoIdleHook);
     } else if (choice == 2) {

@@ -21,6 +21,12 @@ void TargetCopy();
 void CopiesLoop();
 // One more copy, a new source diskette, or the end; does not return.
 [[noreturn]] void ChoiceMenu();
+// The prompt with Ok and Quit: Quit ends the program.
+void AskOkOrQuit(const std::string& text);
+// The diskette in the drive (1 = A) is the very one the image was read from
+// in this run (an image file named again): writing it would destroy the
+// master. Block devices cannot be told apart this way.
+bool IsSourceDiskette(uint8_t drive);
 // A directory search for the pattern finds any entry but a volume label.
 bool AnyFiles(std::string_view pattern);
 // The idle hook of the choice menu: a character turning at column 25, row 23.

@@ -74,12 +74,13 @@ std::string Shown(const std::string& name) {
 // "incomplete"), the sectors not written, the sectors of the image that
 // could not be read from the source and those lost because the swap file
 // could not take them.
-std::string LogLine(const std::string& time, const std::string& digest) {
+std::string LogLine(const std::string& time, const std::string& digest, uint16_t copy, char drive,
+                    const std::string& target) {
   return "{\"time\":" + JsonString(time) + ",\"version\":" + JsonString(ProgramVersion()) +
-         ",\"copy\":" + std::to_string(TargetsBegun) +
-         ",\"drive\":" + JsonString(std::string(1, DriveLetter) + ":") +
+         ",\"copy\":" + std::to_string(copy) +
+         ",\"drive\":" + JsonString(std::string(1, drive) + ":") +
          ",\"source\":" + JsonName(SourceName) +
-         ",\"target\":" + JsonName(Sys().DriveMediumName(static_cast<uint8_t>(DriveNumber))) +
+         ",\"target\":" + JsonName(target) +
          ",\"type\":" + JsonString(TypeNameOf(MediaType)) +
          ",\"sha256\":" + (digest.empty() ? std::string("null") : JsonString(digest)) +
          ",\"result\":" + JsonString(TargetResult()) +
@@ -91,9 +92,16 @@ std::string LogLine(const std::string& time, const std::string& digest) {
 }  // namespace
 
 void LogTargetWrite() {
+  LogTargetWrite(TargetsBegun, DriveLetter,
+                 Sys().DriveMediumName(static_cast<uint8_t>(DriveNumber)));
+}
+
+void LogTargetWrite(uint16_t copy, char drive, const std::string& target) {
   const std::string path = LogPath();
   if (path.empty()) return;
-  if (Sys().AppendRecord(path, LogLine(Now(), Fingerprint.sha256)) == 0) return;
+  if (Sys().AppendRecord(path, LogLine(Now(), Fingerprint.sha256, copy, drive, target)) == 0) {
+    return;
+  }
   ++LogRecordsLost;
   if (LogWarningShown) return;
   LogWarningShown = true;

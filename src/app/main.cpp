@@ -2,7 +2,9 @@
 // anything is drawn: every argument must be one the program knows, the
 // current folder must exist (the swap file goes
 // there), the drive named on the command line must have something to stand
-// on, no drive's list may name the swap file, and the terminal must be one
+// on, no drive's list may name the swap file, a gang of target drives must
+// name neither the source drive nor the swap file nor one drive twice, and
+// the terminal must be one
 // of at least 80 x 24 cells. Then the terminal platform is installed and the
 // duplicator starts; it never returns, every way out ends through the
 // platform's Exit, which gives the terminal back. Nothing unexpected leaves
@@ -52,6 +54,11 @@ int Run(const std::vector<std::string>& parameters) {
     return 1;
   }
   if (const std::string problem = SwapFileDriveProblem(SwapFileName, *folder); !problem.empty()) {
+    std::fputs(problem.c_str(), stderr);
+    return 1;
+  }
+  if (const std::string problem = GangSetupProblem(driveLetter, SwapFileName, *folder);
+      !problem.empty()) {
     std::fputs(problem.c_str(), stderr);
     return 1;
   }

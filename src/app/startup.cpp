@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/duplication_log.h"
 #include "app/error_box.h"
+#include "app/gang.h"
 #include "app/help.h"
 #include "app/media.h"
 #include "app/settings.h"
@@ -108,6 +109,7 @@ std::string ExitReport() {
             (LogRecordsLost == 1 ? " log record" : " log records") + " could not be written to " +
             LogPath() + ".\n";
   }
+  text += GangReport();
   if (FileExists(SwapFileName)) {
     text += "tamsel: swap file " + Sys().TrueName(SwapFileName) + " (kept for DOITAGAIN).\n";
   }
@@ -145,6 +147,8 @@ void Shutdown() {
     LogWarningShown = true;
     LogTargetWrite();
   }
+  LogWarningShown = true;
+  CountGangCutShort();
   CloseSwapFile();
   if (BlinkSwitched) SetBlink(true);
   if (Settings != nullptr) FreeSettings();
@@ -199,6 +203,7 @@ void StartUp(const std::vector<std::string>& parameters) {
   // ended without the shutdown) is given back first.
   if (Settings != nullptr) FreeSettings();
   ResetState();
+  ResetGang();
   CommandLine = parameters;
   StartLibrary();
   AllocateSettings();

@@ -143,17 +143,19 @@ uint64_t DiskSequence(int fd) {
 
 }  // namespace
 
-std::vector<std::string> DrivePaths(std::string_view paths) {
+std::vector<std::string> SplitList(std::string_view text, char separator) {
   std::vector<std::string> list;
   size_t start = 0;
   while (true) {
-    size_t colon = paths.find(':', start);
-    list.emplace_back(paths.substr(start, colon == std::string_view::npos ? colon : colon - start));
-    if (colon == std::string_view::npos) break;
-    start = colon + 1;
+    size_t at = text.find(separator, start);
+    list.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
   }
   return list;
 }
+
+std::vector<std::string> DrivePaths(std::string_view paths) { return SplitList(paths, ':'); }
 
 DriveBacking::DriveBacking(std::string_view paths) : paths_(DrivePaths(paths)) {
   if (paths_.size() == 1) current_ = paths_.front();

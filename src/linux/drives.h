@@ -13,6 +13,8 @@
 
 namespace tamsel {
 
+// The parts of a text between the separators, empty ones included.
+std::vector<std::string> SplitList(std::string_view text, char separator);
 // The paths of a drive's list, in their order: the text between the ":".
 std::vector<std::string> DrivePaths(std::string_view paths);
 

@@ -74,6 +74,8 @@ class LinuxPlatform final : public BiosPlatform {
   std::string DriveMediumName(uint8_t drive) override { return system_.DriveMediumName(drive); }
   EmptyDrive WhyDriveEmpty(uint8_t drive) override { return system_.WhyDriveEmpty(drive); }
   SystemError LastSystemError() override { return system_.LastSystemError(); }
+  uint8_t GangDriveCount() override { return system_.GangDriveCount(); }
+  SystemError GangDriveError(uint8_t drive) override { return system_.GangDriveError(drive); }
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override {
     return system_.FindFirst(pattern, attributes);
   }

@@ -121,8 +121,10 @@ uint64_t LocalTimeOfDayMs() {
 }  // namespace
 
 DriveSetup DriveSetup::FromEnvironment() {
-  return {Variable("TAMSEL_DRIVE_A"), Variable("TAMSEL_DRIVE_B")};
+  return {Variable("TAMSEL_DRIVE_A"), Variable("TAMSEL_DRIVE_B"), Variable("TAMSEL_GANG")};
 }
+
+std::vector<std::string> GangDrives(std::string_view gang) { return SplitList(gang, ','); }
 
 std::string DefaultDrivePath(uint8_t driveNumber) {
   return driveNumber == 2 ? "/dev/fd1" : "/dev/fd0";
@@ -171,6 +173,88 @@ std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesyste
   return {};
 }
 
+namespace {
+
+// Whether two paths of drives' lists name one diskette or drive: they lead
+// to the same place, or to the same file or device under two names.
+bool SameDrivePath(const std::string& a, const std::string& b, const std::filesystem::path& folder) {
+  if (a.empty() || b.empty()) return false;
+  const auto placesA = PlacesReached(a, folder);
+  for (const std::filesystem::path& place : PlacesReached(b, folder)) {
+    if (std::find(placesA.begin(), placesA.end(), place) != placesA.end()) return true;
+  }
+  auto full = [&](const std::string& path) {
+    const std::filesystem::path given(path);
+    return (given.is_absolute() ? given : folder / given).string();
+  };
+  struct stat sa {}, sb {};
+  if (::stat(full(a).c_str(), &sa) != 0 || ::stat(full(b).c_str(), &sb) != 0) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  // Two device nodes of one drive.
+  return S_ISBLK(sa.st_mode) && S_ISBLK(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+std::string GangSetupProblem(char sourceLetter, std::string_view swapFile,
+                             const std::filesystem::path& folder) {
+  return GangSetupProblem(sourceLetter, swapFile, folder, DriveSetup::FromEnvironment());
+}
+
+std::string GangSetupProblem(char sourceLetter, std::string_view swapFile,
+                             const std::filesystem::path& folder, const DriveSetup& setup) {
+  if (!setup.gang) return {};
+  const std::vector<std::string> drives = GangDrives(*setup.gang);
+  const std::string start = "tamsel: TAMSEL_GANG ";
+  if (drives.size() > MaxGangDrives) {
+    return start + "names " + std::to_string(drives.size()) + " drives; a gang has at most " +
+           std::to_string(MaxGangDrives) + ".\n";
+  }
+  std::vector<std::vector<std::string>> lists;
+  for (size_t i = 0; i < drives.size(); ++i) {
+    std::vector<std::string> paths = DrivePaths(drives[i]);
+    for (const std::string& path : paths) {
+      if (path.empty()) {
+        return start + "has a drive without a path (drive " + std::to_string(i + 1) + " of \"" +
+               *setup.gang + "\"); separate the drives with \",\" and the images of one drive with \":\".\n";
+      }
+    }
+    lists.push_back(std::move(paths));
+  }
+  // The source drive: B: without a backing of its own is A:.
+  const char letter = sourceLetter >= 'a' && sourceLetter <= 'z'
+                          ? static_cast<char>(sourceLetter - 'a' + 'A')
+                          : sourceLetter;
+  const uint8_t source = letter == 'B' && (setup.driveB || Exists(DefaultDrivePath(2))) ? 2 : 1;
+  const std::vector<std::string> sourcePaths =
+      DrivePaths(SpecOf(source == 1 ? setup.driveA : setup.driveB, source));
+  const std::filesystem::path swapPlace = Placed(HostName(swapFile), folder);
+  const std::optional<FileIdentity> swapIdentity = SwapFileIdentity(swapFile, folder);
+  for (size_t i = 0; i < lists.size(); ++i) {
+    for (const std::string& path : lists[i]) {
+      if (NamesSwapFile(path, swapPlace, swapIdentity, folder)) {
+        return start + "names the swap file " + std::string(swapFile) + " (as \"" + path +
+               "\"); the swap file cannot be a diskette.\n";
+      }
+      for (const std::string& sourcePath : sourcePaths) {
+        if (SameDrivePath(path, sourcePath, folder)) {
+          return start + "names the source drive " + std::string(1, source == 1 ? 'A' : 'B') +
+                 ": (as \"" + path + "\"); the master must not be written over.\n";
+        }
+      }
+      for (size_t j = i + 1; j < lists.size(); ++j) {
+        for (const std::string& other : lists[j]) {
+          if (SameDrivePath(path, other, folder)) {
+            return start + "names one drive twice (\"" + path + "\" and \"" + other +
+                   "\"); each drive of a gang is written on its own.\n";
+          }
+        }
+      }
+    }
+  }
+  return {};
+}
+
 std::optional<std::filesystem::path> CurrentFolder(std::string& problem) {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
@@ -192,12 +276,35 @@ LinuxSystem::LinuxSystem(const DriveSetup& setup, std::filesystem::path folder)
   driveA_.ReportErrorsTo(&note_);
   driveB_.ReportErrorsTo(&note_);
   files_.ReportErrorsTo(&note_);
+  if (setup.gang) {
+    for (const std::string& paths : GangDrives(*setup.gang)) {
+      if (gang_.size() == MaxGangDrives) break;
+      gang_.push_back(std::make_unique<GangDrive>(paths));
+      gang_.back()->backing.ReportErrorsTo(&gang_.back()->note);
+    }
+  }
 }
 
 DriveBacking* LinuxSystem::Backing(uint8_t drive) {
   if (drive == 1) return &driveA_;
   if (drive == 2) return twoDrives_ ? &driveB_ : &driveA_;
+  if (drive >= GangFirstDrive && drive - GangFirstDrive < static_cast<int>(gang_.size())) {
+    return &gang_[drive - GangFirstDrive]->backing;
+  }
   return nullptr;
+}
+
+SystemError LinuxSystem::GangDriveError(uint8_t drive) const {
+  if (drive < GangFirstDrive || drive - GangFirstDrive >= static_cast<int>(gang_.size())) return {};
+  return gang_[drive - GangFirstDrive]->note.Last();
+}
+
+void LinuxSystem::ForgetDriveError(uint8_t drive) {
+  if (drive >= GangFirstDrive && drive - GangFirstDrive < static_cast<int>(gang_.size())) {
+    gang_[drive - GangFirstDrive]->note.Forget();
+  } else {
+    note_.Forget();
+  }
 }
 
 // ---------------- Disks ----------------
@@ -209,7 +316,7 @@ bool LinuxSystem::MediumIsOpenFile(const DriveBacking& backing) const {
 
 uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                        uint8_t* buffer) {
-  note_.Forget();
+  ForgetDriveError(static_cast<uint8_t>(drive + 1));
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
@@ -218,7 +325,7 @@ uint16_t LinuxSystem::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t f
 
 uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                         const uint8_t* buffer) {
-  note_.Forget();
+  ForgetDriveError(static_cast<uint8_t>(drive + 1));
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   if (backing == nullptr) return dos::DiskUnknownUnit;
   if (MediumIsOpenFile(*backing)) return dos::SharingViolation;
@@ -226,7 +333,7 @@ uint16_t LinuxSystem::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t 
 }
 
 uint16_t LinuxSystem::DiskReset(uint8_t drive) {
-  note_.Forget();
+  ForgetDriveError(static_cast<uint8_t>(drive + 1));
   DriveBacking* backing = Backing(static_cast<uint8_t>(drive + 1));
   return backing == nullptr ? dos::DiskUnknownUnit : backing->Reset();
 }
@@ -240,13 +347,13 @@ std::optional<std::array<uint8_t, SectorBytes>> LinuxSystem::BootSector(uint8_t 
 }
 
 int32_t LinuxSystem::DiskSize(uint8_t drive) {
-  note_.Forget();
+  ForgetDriveError(drive);
   auto sector = BootSector(drive);
   return sector ? DosDiskSize(sector->data(), sector->size()) : -1;
 }
 
 uint8_t LinuxSystem::DriveParameterBlock(uint8_t drive) {
-  note_.Forget();
+  ForgetDriveError(drive);
   auto sector = BootSector(drive);
   return sector ? DosDriveParameterBlock(sector->data(), sector->size()) : 0xFF;
 }
@@ -294,6 +401,9 @@ FileHandle LinuxSystem::FileCreate(std::string_view name, uint16_t recordSize,
   std::vector<FileIdentity> media;
   for (const DriveBacking* backing : {&driveA_, &driveB_}) {
     if (auto medium = IdentityOfPath(backing->Current())) media.push_back(*medium);
+  }
+  for (const auto& drive : gang_) {
+    if (auto medium = IdentityOfPath(drive->backing.Current())) media.push_back(*medium);
   }
   return files_.Create(name, recordSize, media, sharing);
 }

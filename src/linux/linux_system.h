@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "linux/drives.h"
 #include "linux/error_note.h"
@@ -23,10 +25,16 @@ namespace tamsel {
 struct DriveSetup {
   std::optional<std::string> driveA;
   std::optional<std::string> driveB;
+  // The gang: target drives written together, separated by ",", each as a
+  // drive's variable names it (a path, or a ":" list of paths).
+  std::optional<std::string> gang = std::nullopt;
 
-  // TAMSEL_DRIVE_A and TAMSEL_DRIVE_B from the environment.
+  // TAMSEL_DRIVE_A, TAMSEL_DRIVE_B and TAMSEL_GANG from the environment.
   static DriveSetup FromEnvironment();
 };
+
+// The drives of a gang, in their order: the text between the ",".
+std::vector<std::string> GangDrives(std::string_view gang);
 
 // The default device of a drive whose variable is unset: /dev/fd0 for A:
 // (driveNumber 1), /dev/fd1 for B: (2).
@@ -51,6 +59,18 @@ std::string DriveSetupProblem(char driveLetter, const DriveSetup& setup);
 std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder);
 std::string SwapFileDriveProblem(std::string_view swapFile, const std::filesystem::path& folder,
                                  const DriveSetup& setup);
+
+// Whether the gang can be used, asked before the screen starts: an empty
+// text when it can (or when no gang is named), else the message for
+// standard error. A gang is refused when it names no drive or more than
+// MaxGangDrives, has a drive with no path, names the source drive (the
+// drive with this letter) or the swap file, or names one device or file
+// in two of its drives: a drive written twice at once, or the master
+// written over, would be a lost diskette.
+std::string GangSetupProblem(char sourceLetter, std::string_view swapFile,
+                             const std::filesystem::path& folder);
+std::string GangSetupProblem(char sourceLetter, std::string_view swapFile,
+                             const std::filesystem::path& folder, const DriveSetup& setup);
 
 // Milliseconds of a clock that only goes forward.
 uint64_t MonotonicMs();
@@ -78,6 +98,8 @@ class LinuxSystem {
   std::string DriveMediumName(uint8_t drive);
   EmptyDrive WhyDriveEmpty(uint8_t drive);
   SystemError LastSystemError() const { return note_.Last(); }
+  uint8_t GangDriveCount() const { return static_cast<uint8_t>(gang_.size()); }
+  SystemError GangDriveError(uint8_t drive) const;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes);
   FileHandle FileCreate(std::string_view name, uint16_t recordSize,
@@ -118,7 +140,8 @@ class LinuxSystem {
   void FlushStandardOutput();
 
   // The backing that drive 1 = A or 2 = B stands on; with one drive B: is
-  // the same drive as A:. Null for other numbers.
+  // the same drive as A:. From 3 on, the gang's drives. Null for other
+  // numbers.
   DriveBacking* Backing(uint8_t drive);
   bool TwoDrives() const { return twoDrives_; }
 
@@ -127,6 +150,9 @@ class LinuxSystem {
   // services (the swap file under another name): such a diskette is neither
   // read nor written, so that the swap file is never copied onto itself.
   bool MediumIsOpenFile(const DriveBacking& backing) const;
+  // Forgets the reason of the drive's last failed operation: a gang drive
+  // keeps its own, A: and B: share the system's.
+  void ForgetDriveError(uint8_t drive);
   // The first sector of the diskette in the drive (1 = A), or nothing.
   std::optional<std::array<uint8_t, SectorBytes>> BootSector(uint8_t drive);
 
@@ -135,6 +161,14 @@ class LinuxSystem {
   ErrorNote note_;
   DriveBacking driveA_;
   DriveBacking driveB_;
+  // The gang's drives, each with the reason for its own last failure, so
+  // that each can be written in a thread of its own.
+  struct GangDrive {
+    explicit GangDrive(std::string_view paths) : backing(paths) {}
+    DriveBacking backing;
+    ErrorNote note;
+  };
+  std::vector<std::unique_ptr<GangDrive>> gang_;
   bool twoDrives_;
   uint8_t singleFloppy_ = 0;
   HostFiles files_;

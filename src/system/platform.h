@@ -196,6 +196,12 @@ inline constexpr uint8_t AnyFileNoLabel = 55;
 inline constexpr uint8_t AnyEntry = 63;
 }  // namespace dos
 
+// Gang drives: the target drives written together, after A: and B:. They
+// are numbered on from B:, 3 = C: for the DOS functions (2 for the absolute
+// services), in the order the user named them.
+inline constexpr uint8_t GangFirstDrive = 3;
+inline constexpr uint8_t MaxGangDrives = 8;
+
 // Which part of the screen a display of fewer rows than the screen shows:
 // its first rows, or its last ones down to the bottom row.
 enum class ViewAnchor : uint8_t { Top, Bottom };
@@ -240,6 +246,14 @@ class Platform {
   // operation went well or failed without a reason from the system. Each of
   // these operations forgets the reason of the one before.
   virtual SystemError LastSystemError() = 0;
+  // How many gang drives there are; 0 when none were named.
+  virtual uint8_t GangDriveCount() = 0;
+  // The absolute read, write and reset and IdentifyMedium of one gang drive
+  // may run in a thread of their own, one thread for each drive, while no
+  // other thread uses that drive or opens, closes or creates files. Each
+  // gang drive keeps the system's reason for its own last failed operation
+  // (LastSystemError is not theirs): code 0 when it went well.
+  virtual SystemError GangDriveError(uint8_t drive) = 0;
 
   // --- Directory search and files, in the current directory.
   virtual FindResult FindFirst(std::string_view pattern, uint8_t attributes) = 0;

@@ -308,21 +308,29 @@ void MemoryPlatform::SetFreeMemory(int32_t maxAvail, std::optional<int32_t> memA
 // ---------------- Drives ----------------
 
 MemoryPlatform::Drive* MemoryPlatform::DriveAt(uint8_t drive) {
-  return drive >= 1 && drive <= 2 ? &drives_[drive - 1] : nullptr;
+  return drive >= 1 && drive < GangFirstDrive + gangCount_ ? &drives_[drive - 1] : nullptr;
 }
 
 const MemoryPlatform::Drive* MemoryPlatform::DriveAt(uint8_t drive) const {
-  return drive >= 1 && drive <= 2 ? &drives_[drive - 1] : nullptr;
+  return drive >= 1 && drive < GangFirstDrive + gangCount_ ? &drives_[drive - 1] : nullptr;
+}
+
+SystemError MemoryPlatform::GangDriveError(uint8_t drive) {
+  std::lock_guard hold(disks_);
+  const Drive* d = drive >= GangFirstDrive ? DriveAt(drive) : nullptr;
+  return d == nullptr ? SystemError{} : d->lastError;
 }
 
 void MemoryPlatform::Shelve(Drive& d) {
   if (d.serial != 0) shelf_[d.serial] = d.image;
 }
 
-uint16_t MemoryPlatform::Injected(std::string_view operation) {
-  lastError_ = {};
+uint16_t MemoryPlatform::Injected(std::string_view operation, Drive* drive) {
+  const bool gang = drive != nullptr && drive >= &drives_[GangFirstDrive - 1];
+  SystemError& reason = gang ? drive->lastError : lastError_;
+  reason = {};
   const uint16_t failure = onOperation_ ? onOperation_(operation) : 0;
-  if (failure != 0) lastError_ = injectedReason_;
+  if (failure != 0) reason = injectedReason_;
   return failure;
 }
 
@@ -392,6 +400,7 @@ const std::vector<uint8_t>& MemoryPlatform::DiskBySerial(uint64_t serial) const 
 }
 
 MediumIdentity MemoryPlatform::IdentifyMedium(uint8_t drive) {
+  std::lock_guard hold(disks_);
   const Drive* d = DriveAt(drive);
   if (d == nullptr || !d->present) return {};
   return {true, true, 1, d->serial};
@@ -415,9 +424,10 @@ int MemoryPlatform::Confirmations(uint8_t drive) const {
 
 uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                           uint8_t* buffer) {
+  std::lock_guard hold(disks_);
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
-  if (uint16_t failure = Injected("read")) {
+  if (uint16_t failure = Injected("read", d)) {
     std::memset(buffer, 0, size_t{count} * SectorBytes);
     return failure;
   }
@@ -445,9 +455,10 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
 
 uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                            const uint8_t* buffer) {
+  std::lock_guard hold(disks_);
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
-  if (uint16_t failure = Injected("write")) return failure;
+  if (uint16_t failure = Injected("write", d)) return failure;
   if (!d->present) return dos::DiskNotReady;
   if (d->writeProtected) return dos::DiskWriteProtected;
   for (uint32_t s = first; s < uint32_t{first} + count; ++s) {
@@ -566,8 +577,11 @@ uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWri
 }
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
-  ++resets_[drive & 1];
-  return Injected("reset");
+  std::lock_guard hold(disks_);
+  Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
+  if (d == nullptr) return dos::DiskUnknownUnit;
+  ++resets_[drive];
+  return Injected("reset", d);
 }
 
 FindResult MemoryPlatform::FindFirst(std::string_view pattern, uint8_t attributes) {

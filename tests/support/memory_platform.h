@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -131,7 +132,9 @@ class MemoryPlatform : public BiosPlatform {
   uint64_t Milliseconds() const { return clockMs_; }
   void Advance(uint32_t milliseconds);
 
-  // Drives 1 = A, 2 = B. A diskette goes in with the name of the image it
+  // Gang drives 3 = C: on, this many of them; none at the start.
+  void SetGangDrives(uint8_t count) { gangCount_ = count; }
+  // Drives 1 = A, 2 = B, and the gang's from 3 on. A diskette goes in with the name of the image it
   // stands for; without one it is named after its drive ("A.img").
   void InsertDisk(uint8_t drive, std::vector<uint8_t> image, std::string name = {});
   void EjectDisk(uint8_t drive);
@@ -200,7 +203,7 @@ class MemoryPlatform : public BiosPlatform {
                              const uint8_t* buffer) override;
   // Counts the resets; the drives hold nothing to flush.
   uint16_t DiskReset(uint8_t drive) override;
-  int Resets(uint8_t drive) const { return resets_[drive & 1]; }
+  int Resets(uint8_t drive) const { return resets_.at(drive); }
   int32_t DiskSize(uint8_t drive) override;
   uint8_t DriveParameterBlock(uint8_t drive) override;
   void NewDisketteConfirmed(uint8_t drive) override;
@@ -208,6 +211,8 @@ class MemoryPlatform : public BiosPlatform {
   std::string DriveMediumName(uint8_t drive) override;
   EmptyDrive WhyDriveEmpty(uint8_t drive) override;
   SystemError LastSystemError() override { return lastError_; }
+  uint8_t GangDriveCount() override { return gangCount_; }
+  SystemError GangDriveError(uint8_t drive) override;
 
   FindResult FindFirst(std::string_view pattern, uint8_t attributes) override;
   FileHandle FileCreate(std::string_view name, uint16_t recordSize,
@@ -282,10 +287,14 @@ class MemoryPlatform : public BiosPlatform {
     int confirmations = 0;
     uint64_t serial = 0;
     EmptyDrive emptyReason;
+    SystemError lastError;  // a gang drive's own reason for its last failure
   };
   // A failure the operation hook asks for, 0 for none; the operation's
   // system reason is forgotten first, and the injected one noted with it.
-  uint16_t Injected(std::string_view operation);
+  uint16_t Injected(std::string_view operation, Drive* drive = nullptr);
+  // The gang's transfers come from threads of their own: the drives, the
+  // operation hook and the reasons are used by one thread at a time.
+  std::recursive_mutex disks_;
   SystemError injectedReason_;
   SystemError lastError_;
   void Shelve(Drive& d);
@@ -316,7 +325,8 @@ class MemoryPlatform : public BiosPlatform {
   uint16_t speakerHz_ = 0;
   uint64_t speakerSince_ = 0;
 
-  std::array<Drive, 2> drives_;
+  std::array<Drive, 2 + MaxGangDrives> drives_;
+  uint8_t gangCount_ = 0;
   uint8_t singleFloppy_ = 0;
   uint8_t romModel_ = 0xFC;
   std::array<uint8_t, 8> romDate_{'0', '1', '/', '1', '0', '/', '9', '2'};
@@ -353,7 +363,7 @@ class MemoryPlatform : public BiosPlatform {
   int16_t utcOffsetMinutes_ = 0;
   std::map<std::string, std::string> environment_;
   std::string standardOutput_;
-  std::array<int, 2> resets_{};
+  std::array<int, 2 + MaxGangDrives> resets_{};
 
   std::optional<int> exitCode_;
   // Runs the way out for a signal raised, if one is pending.
