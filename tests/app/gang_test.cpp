@@ -60,14 +60,13 @@ class GangTest : public CopyTest {
   }
   std::string Output() const { return sys.StandardOutput().substr(outputStart); }
 
-  // The round's prompt: blanks t<first>.img ... go into C:, D: ..., then
-  // `setUp` prepares what goes wrong, and Ok.
-  void GangThen(
-      const std::string& prompt, int first, int drives, std::function<void()> setUp = [] {}) {
-    When(prompt, [this, first, drives, setUp] {
-      for (int i = 0; i < drives; ++i) {
-        sys.InsertDisk(static_cast<uint8_t>(C + i), blanks[first - 1 + i],
-                       "t" + std::to_string(first + i) + ".img");
+  // The prompt of a round of the three drives: blanks t1.img, t2.img and
+  // t3.img go into C:, D: and E:, then `setUp` prepares what goes wrong,
+  // and Ok.
+  void GangThen(std::function<void()> setUp = [] {}) {
+    When(Prompt(3), [this, setUp] {
+      for (uint8_t d : {C, D, E}) {
+        sys.InsertDisk(d, blanks[d - C], "t" + std::to_string(d - C + 1) + ".img");
       }
       setUp();
       sys.Type("o");
@@ -105,18 +104,14 @@ class GangTest : public CopyTest {
 };
 
 // Five copies on a gang of three: a round of three drives, then one of two,
-// the counter on row 1 counting the diskettes still to write. Every target is
-// the master byte for byte, and each drive reports and logs its own copies.
-TEST_F(GangTest, FiveCopiesTakeARoundOfThreeAndOneOfTwo) {
+// the counter on row 1 counting the diskettes still to write; one more copy
+// from the choice menu is a round of C: alone. Every target is the master
+// byte for byte, and each drive reports and logs its own copies.
+TEST_F(GangTest, FiveCopiesTakeARoundOfThreeAndOneOfTwoAndOneMoreTakesC) {
   std::vector<std::string> rowOne;
   std::vector<std::vector<uint8_t>> targets;
   SourceThen();
-  When(Prompt(3), [this, &rowOne] {
-    rowOne.push_back(Trimmed(1));
-    for (int i = 0; i < 3; ++i)
-      sys.InsertDisk(uint8_t(C + i), blanks[i], "t" + std::to_string(i + 1) + ".img");
-    sys.Type("o");
-  });
+  GangThen([this, &rowOne] { rowOne.push_back(Trimmed(1)); });
   When(Prompt(2), [this, &rowOne, &targets] {
     rowOne.push_back(Trimmed(1));
     for (uint8_t d : {C, D, E}) targets.push_back(sys.DiskImage(d));
@@ -124,21 +119,32 @@ TEST_F(GangTest, FiveCopiesTakeARoundOfThreeAndOneOfTwo) {
     sys.InsertDisk(D, blanks[4], "t5.img");
     sys.Type("o");
   });
-  size_t threadsInRun = 0;
-  ChoiceThenEnd([&] {
-    threadsInRun = Threads();
+  When(ChoiceTitle, [&] {
     for (uint8_t d : {C, D}) targets.push_back(sys.DiskImage(d));
     EXPECT_EQ(StateOf(C), "written") << Screen();
     EXPECT_EQ(StateOf(D), "written") << Screen();
     EXPECT_EQ(StateOf(E), "") << "not in the second round:\n" << Screen();
+    sys.Type("A");  // one more copy: a round of C: alone
+  });
+  When("in TARGET drive C", [this] {
+    EXPECT_TRUE(Shows("Insert a blank formated diskette")) << Screen();
+    sys.InsertDisk(C, blanks[0], "t6.img");
+    sys.Type("o");
+  });
+  size_t threadsInRun = 0;
+  ChoiceThenEnd([&] {
+    threadsInRun = Threads();
+    targets.push_back(sys.DiskImage(C));
+    EXPECT_EQ(StateOf(C), "written") << Screen();
+    EXPECT_EQ(StateOf(D), "") << "not in the last round:\n" << Screen();
   });
   EXPECT_EQ(RunGang({"A:", "5"}), 0);
   EXPECT_EQ(rowOne, (std::vector<std::string>{"Copies remaining 5", "Copies remaining 2"}));
   EXPECT_EQ(threadsInRun, threadsBefore + 3) << "one thread per drive, kept across rounds";
-  ASSERT_EQ(targets.size(), 5u);
+  ASSERT_EQ(targets.size(), 6u);
   for (const auto& t : targets) EXPECT_TRUE(t == master);
-  EXPECT_TRUE(Said("tamsel: " + Report(5, 0, 0))) << Output();
-  EXPECT_TRUE(Said("tamsel: C: t4.img: " + Report(2, 0, 0))) << Output();
+  EXPECT_TRUE(Said("tamsel: " + Report(6, 0, 0))) << Output();
+  EXPECT_TRUE(Said("tamsel: C: t6.img: " + Report(3, 0, 0))) << Output();
   EXPECT_TRUE(Said("tamsel: D: t5.img: " + Report(2, 0, 0))) << Output();
   EXPECT_TRUE(Said("tamsel: E: t3.img: " + Report(1, 0, 0))) << Output();
   std::map<std::string, std::string> logged;  // target -> drive
@@ -152,8 +158,9 @@ TEST_F(GangTest, FiveCopiesTakeARoundOfThreeAndOneOfTwo) {
                                                         {"t2.img", "D:"},
                                                         {"t3.img", "E:"},
                                                         {"t4.img", "C:"},
-                                                        {"t5.img", "D:"}}));
-  EXPECT_EQ(copies, (std::set<std::string>{"1", "2", "3", "4", "5"}));
+                                                        {"t5.img", "D:"},
+                                                        {"t6.img", "C:"}}));
+  EXPECT_EQ(copies, (std::set<std::string>{"1", "2", "3", "4", "5", "6"}));
 }
 
 // One drive of three fails in the round, in each way a drive can: the other
@@ -216,7 +223,7 @@ TEST_F(GangTest, AFailureStaysInItsDriveAndItsAnswerCountsRight) {
       SCOPED_TRACE(std::string(c.name) + ", answer " + answer);
       std::vector<uint8_t> inD;  // what D: holds when the round is over
       SourceThen();
-      GangThen(Prompt(3), 1, 3, c.fault);
+      GangThen(c.fault);
       When(" Recommend (A)bort ", [&] {
         EXPECT_EQ(StateOf(C), "written") << Screen();
         // The box hides the lines of D: and E:; the round's count is seen.
@@ -276,7 +283,7 @@ TEST_F(GangTest, AFailureStaysInItsDriveAndItsAnswerCountsRight) {
 // read back right makes D: incomplete, while C: and E: are verified.
 TEST_F(GangTest, AReadBackThatDiffersLeavesOnlyItsDriveIncomplete) {
   SourceThen();
-  GangThen(Prompt(3), 1, 3, [this] { sys.SetBadSector(D, 300, false); });
+  GangThen([this] { sys.SetBadSector(D, 300, false); });
   When(" Recommend (A)bort ", [this] {
     EXPECT_EQ(StateOf(C), "verified") << Screen();
     EXPECT_TRUE(Shows("D: Verify failed at sector 300: 1 sector differs")) << Screen();
@@ -309,7 +316,7 @@ TEST_F(GangTest, TheOverwriteQuestionIsAskedForEachDrive) {
   const auto usedD = withFile(blanks[1], "LETTER  DOC");
   const auto usedE = withFile(blanks[2], "README  TXT");
   SourceThen();
-  GangThen(Prompt(3), 1, 3, [&] {
+  GangThen([&] {
     sys.InsertDisk(D, usedD, "t2.img");
     sys.InsertDisk(E, usedE, "t3.img");
   });
@@ -337,7 +344,7 @@ TEST_F(GangTest, TheOverwriteQuestionIsAskedForEachDrive) {
 // every drive begun counted and logged incomplete, the threads ended.
 TEST_F(GangTest, ATerminationWhileTheDrivesWriteCountsEveryDriveBegun) {
   SourceThen();
-  GangThen(Prompt(3), 1, 3, [this] {
+  GangThen([this] {
     // Once every drive is in its second write, the signal comes.
     auto writes = std::make_shared<std::map<uint8_t, int>>();
     sys.OnDriveOperation([this, writes](std::string_view op, uint8_t drive) -> uint16_t {
