@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "run_fixture.h"
 
@@ -40,6 +41,10 @@ class GangTest : public CopyTest {
     sys.SetGangDrives(3);
     sys.SetEnvironment("TAMSEL_LOG", log);
     sys.ExplainInjectedFailures({5, "/dev/gang", "Input/output error"});
+    // A thread started and ended first: a tool that starts a helper thread
+    // of its own with the first thread (the thread sanitizer) has it in the
+    // count already.
+    std::thread([] {}).join();
     threadsBefore = Threads();
   }
 
