@@ -44,8 +44,9 @@ constexpr uint8_t NameColumn = 9;
 constexpr size_t NameWidth = 16;
 constexpr uint8_t BarLeft = 27;
 constexpr uint8_t BarRight = 43;
-constexpr uint8_t StateColumn = 50;
-constexpr size_t StateWidth = 23;
+// The state reaches the box's right edge: "INCOMPLETE: 2880 sectors" fits.
+constexpr uint8_t StateColumn = 49;
+constexpr size_t StateWidth = 24;
 // How often the interface thread draws the drives' progress and looks for
 // a key while the workers write.
 constexpr uint16_t PollMilliseconds = 50;

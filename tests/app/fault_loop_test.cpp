@@ -104,20 +104,13 @@ class FaultLoopTest : public ::testing::Test {
     out.status = sys.RunProgram([] { StartUp({"A:", "2", "VERIFY=YES"}); });
     sys.OnOperation(nullptr);
     operations = count;
-    const auto bytes = sys.ReadHostFile(Log);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    for (std::string line; std::getline(in, line);) out.lines.push_back(line);
+    out.lines = FileLines(sys, Log);
     out.output = sys.StandardOutput();
     return out;
   }
 
   static std::string Field(const std::string& line, const std::string& key) {
-    const std::string mark = "\"" + key + "\":";
-    size_t at = line.find(mark);
-    if (at == std::string::npos) return {};
-    at += mark.size();
-    if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
-    return line.substr(at, line.find_first_of(",}", at) - at);
+    return LogField(line, key);
   }
 
   // The invariants of one run; a failure names the run.

@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,12 +46,15 @@ class RunPlatform : public MemoryPlatform {
   }
   uint16_t AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                              const uint8_t* buffer) override {
-    ++diskWrites_;
-    if (writesBeforeFailure_ > 0) {
-      --writesBeforeFailure_;
-    } else if (failedWrites_ > 0) {
-      --failedWrites_;
-      return writeFailure_;
+    {
+      std::lock_guard hold(faults_);
+      ++diskWrites_;
+      if (writesBeforeFailure_ > 0) {
+        --writesBeforeFailure_;
+      } else if (failedWrites_ > 0) {
+        --failedWrites_;
+        return writeFailure_;
+      }
     }
     return MemoryPlatform::AbsoluteDiskWrite(drive, count, first, buffer);
   }
@@ -63,6 +68,7 @@ class RunPlatform : public MemoryPlatform {
   }
   uint16_t DiskReset(uint8_t drive) override {
     const uint16_t flushed = MemoryPlatform::DiskReset(drive);
+    std::lock_guard hold(faults_);
     if (failedResets_ == 0) return flushed;
     --failedResets_;
     return resetFailure_;
@@ -87,6 +93,8 @@ class RunPlatform : public MemoryPlatform {
     return before-- == 0 ? static_cast<uint16_t>(records / 2) : records;
   }
 
+  // The drive faults are counted down by the gang's threads too.
+  std::mutex faults_;
   int notReady_ = 0;
   int diskWrites_ = 0;
   int failedResets_ = 0;
@@ -97,6 +105,25 @@ class RunPlatform : public MemoryPlatform {
   int writesBeforeShort_ = -1;
   int readsBeforeShort_ = -1;
 };
+
+// The lines of a file of the machine (the duplication log).
+inline std::vector<std::string> FileLines(const MemoryPlatform& sys, const std::string& name) {
+  const auto bytes = sys.ReadHostFile(name);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The value of a key of a log line: a string's text, or a number as written.
+inline std::string LogField(const std::string& line, const std::string& key) {
+  const std::string mark = "\"" + key + "\":";
+  size_t at = line.find(mark);
+  if (at == std::string::npos) return {};
+  at += mark.size();
+  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+  return line.substr(at, line.find_first_of(",}", at) - at);
+}
 
 class RunTest : public ::testing::Test {
  protected:

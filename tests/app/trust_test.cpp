@@ -30,13 +30,7 @@ class TrustTest : public CopyTest {
       return 0;
     });
   }
-  std::vector<std::string> LogLines() const {
-    const auto bytes = sys.ReadHostFile(log);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return FileLines(sys, log); }
   static bool Has(const std::string& line, const std::string& field) {
     return line.find(field) != std::string::npos;
   }

@@ -329,7 +329,8 @@ uint16_t MemoryPlatform::Injected(std::string_view operation, Drive* drive) {
   const bool gang = drive != nullptr && drive >= &drives_[GangFirstDrive - 1];
   SystemError& reason = gang ? drive->lastError : lastError_;
   reason = {};
-  const uint16_t failure = onOperation_ ? onOperation_(operation) : 0;
+  const auto number = static_cast<uint8_t>(drive == nullptr ? 0 : drive - drives_.data() + 1);
+  const uint16_t failure = onOperation_ ? onOperation_(operation, number) : 0;
   if (failure != 0) reason = injectedReason_;
   return failure;
 }

@@ -7,6 +7,7 @@
 // and an exit that hands the code back to the test.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -156,7 +157,22 @@ class MemoryPlatform : public BiosPlatform {
   // "write", "reset", "create", "open", "seek", "blockread", "blockwrite",
   // "close"); a code other than 0 makes the operation fail with it (the
   // drive's error, or the file's I/O result) without doing anything.
-  void OnOperation(std::function<uint16_t(std::string_view)> hook) { onOperation_ = std::move(hook); }
+  void OnOperation(std::function<uint16_t(std::string_view)> hook) {
+    if (!hook) {
+      onOperation_ = nullptr;
+      return;
+    }
+    onOperation_ = [hook = std::move(hook)](std::string_view operation, uint8_t) {
+      return hook(operation);
+    };
+  }
+  // The same with the drive (1 = A:, 3 = C: ...) the operation goes to, 0
+  // for a file operation. Gang drives call it from their own threads, one
+  // at a time: the hook may change the drives, and raise a signal, but not
+  // script input.
+  void OnDriveOperation(std::function<uint16_t(std::string_view, uint8_t)> hook) {
+    onOperation_ = std::move(hook);
+  }
   // Why the drive is empty, as the system would tell; None at the start. A
   // drive with a diskette in it is never empty.
   void SetEmptyReason(uint8_t drive, EmptyDrive why);
@@ -298,7 +314,7 @@ class MemoryPlatform : public BiosPlatform {
   SystemError injectedReason_;
   SystemError lastError_;
   void Shelve(Drive& d);
-  std::function<uint16_t(std::string_view)> onOperation_;
+  std::function<uint16_t(std::string_view, uint8_t)> onOperation_;
   uint64_t lastSerial_ = 0;
   std::map<uint64_t, std::vector<uint8_t>> shelf_;
 
@@ -368,7 +384,9 @@ class MemoryPlatform : public BiosPlatform {
   std::optional<int> exitCode_;
   // Runs the way out for a signal raised, if one is pending.
   void TakeSignal();
-  int pendingSignal_ = 0;
+  // Raised from any thread (a gang drive's operation hook), taken by the
+  // program's own.
+  std::atomic<int> pendingSignal_ = 0;
   int endingSignal_ = 0;
 };
 
