@@ -634,8 +634,12 @@ bool CountGangCutShort() {
       d->notWritten = std::min<uint32_t>(TotalSectors, d->notWritten + TotalSectors -
                                                            std::min(d->done.load(), uint32_t{TotalSectors}));
     }
-    d->notWritten = std::max<uint32_t>(d->notWritten, 1);
-    d->verified = false;
+    // A drive that finished its write (and read-back) before the end came
+    // is the copy it came to; any other begun drive is incomplete.
+    if (state != DriveState::Written && state != DriveState::Verified) {
+      d->notWritten = std::max<uint32_t>(d->notWritten, 1);
+      d->verified = false;
+    }
     CountDrive(*d);
     any = true;
   }

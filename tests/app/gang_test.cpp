@@ -3,6 +3,9 @@
 // kept in its own drive and told in one box after the round, every drive
 // counted, reported and logged on its own, and the drives' threads ended
 // with the run however it ends.
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -57,6 +60,7 @@ class GangTest : public CopyTest {
     outputStart = sys.StandardOutput().size();
     const int status = Run(parameters);
     sys.OnDriveOperation(nullptr);
+    sys.PaceDrives(nullptr);
     EXPECT_EQ(Threads(), threadsBefore) << "the drives' threads end with the run";
     return status;
   }
@@ -352,13 +356,20 @@ TEST_F(GangTest, ATerminationWhileTheDrivesWriteCountsEveryDriveBegun) {
   GangThen([this] {
     // Once every drive is in its second write, the signal comes.
     auto writes = std::make_shared<std::map<uint8_t, int>>();
-    sys.OnDriveOperation([this, writes](std::string_view op, uint8_t drive) -> uint16_t {
+    auto signalled = std::make_shared<std::atomic<bool>>(false);
+    // Every drive is slow, the more so once the end has come, so that the
+    // drives go side by side and the end finds each of them still at work.
+    sys.PaceDrives([signalled](std::string_view, uint8_t drive) {
+      if (drive >= C) std::this_thread::sleep_for(std::chrono::milliseconds(*signalled ? 20 : 5));
+    });
+    sys.OnDriveOperation([this, writes, signalled](std::string_view op, uint8_t drive) -> uint16_t {
       if (op != "write" || drive < C) return 0;
       ++(*writes)[drive];
       if (writes->size() == 3 &&
           std::all_of(writes->begin(), writes->end(),
                       [](const auto& w) { return w.second >= 2; }) &&
           (*writes)[drive] == 2) {
+        *signalled = true;
         sys.RaiseSignal(15);
       }
       return 0;
@@ -371,6 +382,38 @@ TEST_F(GangTest, ATerminationWhileTheDrivesWriteCountsEveryDriveBegun) {
   for (const std::string& line : lines) {
     EXPECT_EQ(Field(line, "result"), "incomplete") << line;
     EXPECT_NE(Field(line, "sectors_not_written"), "0") << line;
+  }
+}
+
+// A termination that comes after C: has made its copy, while D: and E:
+// still write: C: is the copy it is, written; the others are incomplete.
+TEST_F(GangTest, ADriveFinishedBeforeATerminationIsCountedAsItsCopy) {
+  SourceThen();
+  GangThen([this] {
+    // D: and E: are slow drives; C: is done long before them. The end
+    // comes with C:'s flush, its last transfer, once D: and E: have each
+    // written a chunk.
+    auto started = std::make_shared<std::array<std::atomic<int>, 2>>();
+    sys.PaceDrives([this, started](std::string_view op, uint8_t drive) {
+      if (drive == D || drive == E) {
+        if (op == "write" && ++(*started)[drive - D] > 1) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      } else if (drive == C && op == "reset") {
+        while ((*started)[0] < 2 || (*started)[1] < 2) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sys.RaiseSignal(15);
+      }
+    });
+  });
+  EXPECT_EQ(RunGang({"A:", "3"}), 143);
+  EXPECT_TRUE(Said("tamsel: " + Report(3, 0, 2))) << Output();
+  EXPECT_TRUE(Said("tamsel: C: t1.img: " + Report(1, 0, 0))) << Output();
+  EXPECT_EQ(Field(LogLineOf("C:"), "result"), "written");
+  EXPECT_TRUE(sys.DiskImage(C) == master);
+  for (const char* drive : {"D:", "E:"}) {
+    EXPECT_EQ(Field(LogLineOf(drive), "result"), "incomplete") << drive;
   }
 }
 

@@ -425,6 +425,7 @@ int MemoryPlatform::Confirmations(uint8_t drive) const {
 
 uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_t first,
                                           uint8_t* buffer) {
+  Pace("read", drive);
   std::lock_guard hold(disks_);
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
@@ -456,6 +457,7 @@ uint16_t MemoryPlatform::AbsoluteDiskRead(uint8_t drive, uint16_t count, uint16_
 
 uint16_t MemoryPlatform::AbsoluteDiskWrite(uint8_t drive, uint16_t count, uint16_t first,
                                            const uint8_t* buffer) {
+  Pace("write", drive);
   std::lock_guard hold(disks_);
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;
@@ -578,6 +580,7 @@ uint16_t MemoryPlatform::Refusal(std::string_view name, bool create, bool forWri
 }
 
 uint16_t MemoryPlatform::DiskReset(uint8_t drive) {
+  Pace("reset", drive);
   std::lock_guard hold(disks_);
   Drive* d = DriveAt(static_cast<uint8_t>(drive + 1));
   if (d == nullptr) return dos::DiskUnknownUnit;

@@ -173,6 +173,11 @@ class MemoryPlatform : public BiosPlatform {
   void OnDriveOperation(std::function<uint16_t(std::string_view, uint8_t)> hook) {
     onOperation_ = std::move(hook);
   }
+  // Called before each read, write or reset of a drive (1 = A:, 3 = C: ...)
+  // outside the platform's lock, from the thread that makes it: a hook that
+  // waits makes that drive slow without holding up the others, as a slow
+  // drive of a gang does. Set while no drive is in use.
+  void PaceDrives(std::function<void(std::string_view, uint8_t)> hook) { pace_ = std::move(hook); }
   // Why the drive is empty, as the system would tell; None at the start. A
   // drive with a diskette in it is never empty.
   void SetEmptyReason(uint8_t drive, EmptyDrive why);
@@ -311,6 +316,10 @@ class MemoryPlatform : public BiosPlatform {
   // The gang's transfers come from threads of their own: the drives, the
   // operation hook and the reasons are used by one thread at a time.
   std::recursive_mutex disks_;
+  std::function<void(std::string_view, uint8_t)> pace_;
+  void Pace(std::string_view operation, uint8_t unit) {
+    if (pace_) pace_(operation, static_cast<uint8_t>(unit + 1));
+  }
   SystemError injectedReason_;
   SystemError lastError_;
   void Shelve(Drive& d);
