@@ -18,6 +18,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tamsel {
@@ -461,6 +463,109 @@ TEST_F(LinuxDrives, ADriveListThatNamesTheSwapFileIsRefused) {
     EXPECT_NE(problem.find(c.refused), std::string::npos) << problem;
     EXPECT_NE(problem.find("cannot be a diskette"), std::string::npos) << problem;
     EXPECT_EQ(problem.find('\n'), problem.size() - 1) << "one line: " << problem;
+  }
+}
+
+// A gang that would write the master, the swap file or one diskette twice
+// at once is refused before the start, in one line that says why.
+TEST_F(LinuxDrives, AGangThatNamesTheSourceTheSwapFileOrOneDriveTwiceIsRefused) {
+  struct Case {
+    char source;
+    std::string driveA, driveB, gang;
+    const char* refused;  // words of the message, or nullptr
+  };
+  const std::string swap = "_Temp.%_%";
+  const Case cases[] = {
+      {'A', "master.img", "", "t1.img,t2.img:t3.img", nullptr},
+      {'A', "master.img", "", "t1.img", nullptr},
+      {'A', "master.img", "", "t1.img,master.img", "names the source drive A:"},
+      {'A', "master.img", "", "t1.img,./sub/../master.img", "names the source drive A:"},
+      {'A', "master.img", "", "link.img", "names the source drive A:"},
+      {'A', "master.img", "", "hard.img", "names the source drive A:"},
+      {'A', "master.img:t1.img", "", "t1.img", "names the source drive A:"},
+      {'B', "t1.img", "b.img", "b.img,t2.img", "names the source drive B:"},
+      {'B', "t1.img", "b.img", "t1.img,t2.img", nullptr},
+      {'A', "master.img", "", "t1.img,t1.img", "names one drive twice"},
+      {'A', "master.img", "", "t1.img:t3.img,t2.img:t3.img", "names one drive twice"},
+      {'A', "master.img", "", "t1.img,alias/t1.img", "names one drive twice"},
+      {'A', "master.img", "", "t1.img," + swap, "names the swap file"},
+      {'A', "master.img", "", "t1.img:_TEMP.%_%", "names the swap file"},
+      {'A', "master.img", "", "t1.img,,t2.img", "without a path"},
+      {'A', "master.img", "", "t1.img:", "without a path"},
+      {'A', "master.img", "", "a,b,c,d,e,f,g,h,i", "at most 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.source) + " " + c.driveA + " / " + c.driveB + " / " + c.gang);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    for (const char* name : {"master.img", "t1.img", "t2.img", "t3.img", "b.img"}) {
+      std::ofstream(Path(name)) << name;
+    }
+    fs::create_directory(Path("sub"));
+    fs::create_directory_symlink(dir_, Path("alias"));
+    fs::create_symlink("master.img", Path("link.img"));
+    fs::create_hard_link(Path("master.img"), Path("hard.img"));
+    auto variable = [](const std::string& value) {
+      return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    const std::string problem = GangSetupProblem(
+        c.source, swap, dir_, DriveSetup{variable(c.driveA), variable(c.driveB), c.gang});
+    if (c.refused == nullptr) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_NE(problem.find("TAMSEL_GANG"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.refused), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), problem.size() - 1) << "one line: " << problem;
+  }
+  EXPECT_EQ(GangSetupProblem('A', swap, dir_, DriveSetup{std::string("master.img"), std::nullopt}),
+            "")
+      << "no gang, nothing to refuse";
+}
+
+// The gang's drives follow A: and B:, each keeping the system's reason for
+// its own failures, and two of them can be written at the same time from
+// two threads, each getting exactly its own bytes.
+TEST_F(LinuxDrives, GangDrivesAreDrivesOfTheirOwnWithTheirOwnReasons) {
+  const std::string master = Image("master.img", 1440, {"README.TXT"});
+  const std::string t1 = Image("t1.img", 1440);
+  const std::string t2 = Image("t2.img", 1440);
+  const std::string missing = Path("missing.img");
+  DiskOnlySystem sys({master, std::nullopt, t1 + "," + t2 + "," + missing}, dir_);
+  ASSERT_EQ(sys.GangDriveCount(), 3);
+  EXPECT_EQ(sys.DriveMediumName(GangFirstDrive), t1);
+  EXPECT_EQ(sys.DriveMediumName(GangFirstDrive + 2), missing);
+  EXPECT_EQ(sys.Backing(GangFirstDrive + 3), nullptr);
+  EXPECT_EQ(sys.DiskSize(GangFirstDrive + 1), sys.DiskSize(1));
+
+  std::vector<uint8_t> sector(SectorBytes, 0x11);
+  EXPECT_EQ(sys.AbsoluteDiskWrite(GangFirstDrive + 1, 1, 0, sector.data()), dos::DiskNotReady);
+  EXPECT_EQ(sys.GangDriveError(GangFirstDrive + 2).code, ENOENT);
+  EXPECT_EQ(sys.GangDriveError(GangFirstDrive + 2).name, missing);
+  EXPECT_EQ(sys.GangDriveError(GangFirstDrive).code, 0) << "another gang drive's reason";
+  EXPECT_EQ(sys.LastSystemError().code, 0) << "the gang's reasons are not the system's";
+
+  const std::vector<uint8_t> image = Bytes(master);
+  auto copy = [&](uint8_t unit, uint8_t fill) {
+    std::vector<uint8_t> chunk(120 * SectorBytes);
+    for (uint16_t first = 0; first < 2880; first += 120) {
+      std::copy_n(image.begin() + first * SectorBytes, chunk.size(), chunk.begin());
+      chunk[0] ^= fill;  // each drive gets bytes of its own
+      if (sys.AbsoluteDiskWrite(unit, 120, first, chunk.data()) != 0) return false;
+    }
+    return sys.DiskReset(unit) == 0;
+  };
+  bool one = false, two = false;
+  std::thread first([&] { one = copy(GangFirstDrive - 1, 0x01); });
+  std::thread second([&] { two = copy(GangFirstDrive, 0x02); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(one);
+  EXPECT_TRUE(two);
+  for (const auto& [path, fill] : {std::pair{t1, 0x01}, std::pair{t2, 0x02}}) {
+    std::vector<uint8_t> expected = image;
+    for (size_t at = 0; at < expected.size(); at += 120 * SectorBytes) expected[at] ^= fill;
+    EXPECT_EQ(Bytes(path), expected) << path;
   }
 }
 
