@@ -18,6 +18,13 @@
 #    under strace with every drive transfer slowed to 40 ms so that every
 #    step is shown, as on a real diskette.
 #  - Peak resident memory of a whole duplication.
+#  - Gang writing: the round time of a gang of four image targets against a
+#    gang of one, each target's chunk writes held by strace (GANG_HOLD_MS,
+#    default 150 ms each, so a 1.44M copy takes about 3.6 s, as if every
+#    drive were a slow diskette), in alternating pairs over BENCH_ROUNDS
+#    rounds; with BENCH_MACHINE=1 also on the emulated PC of the machine
+#    tests, four USB disks held to a diskette's speed (BENCH_MACHINE_ROUNDS
+#    pairs, default 5, about a minute each).
 #  - The Google Benchmark figures of the screen operations.
 #
 # The program runs on an 80 x 25 pseudo-terminal opened by
@@ -27,6 +34,7 @@
 #
 #   scripts/bench.sh [build directory]   (default: build; tamsel and
 #                                         bench/tamsel_bench are built there)
+#   BENCH_ONLY=gang scripts/bench.sh      only the gang writing figures
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,7 +100,89 @@ summary() {
     printf "%.3f (%.3f to %.3f)", m, v[1], v[NR]}'
 }
 
+# ---- Gang writing: four targets written together against one ----
+# The time of a round is taken from the Enter at the round prompt to the
+# choice menu that follows it. A gang of one asks for its drive by letter,
+# a gang of four by number.
+gang_steps() {
+  local prompt
+  if (($1 == 1)); then prompt='in TARGET drive C'; else prompt="in the $1 TARGET drives"; fi
+  echo '[{"wait": "'$SOURCE'", "keys": "o"},
+         {"wait": "'"$prompt"'", "mark": "round", "keys": "\r"},
+         {"wait": "'"$MENU"'", "mark": "end", "keys": "C"}]'
+}
+gang_round() {  # drives; prints the round's seconds
+  local n=$1 i gang="" result
+  for ((i = 1; i <= n; i++)); do
+    cp "$SHM/gang-blank.img" "$SHM/g$i.img"
+    gang+="${gang:+,}$SHM/g$i.img"
+  done
+  rm -f "$SHM/_Temp.%_%"
+  result=$(TAMSEL_GANG=$gang program "$SHM" "$SHM/gang-master.img" \
+    '["A:", "'$n'", "SOUNDON=NO", "OVERWRITE=YES"]' "$(gang_steps "$n")" --hold-writes $((HOLD_MS * 1000)))
+  [[ $(field "$result" 'r["status"]') == 0 ]] || echo "warning: a gang of $n ended with status $(field "$result" 'r["status"]')" >&2
+  for ((i = 1; i <= n; i++)); do
+    cmp -s "$SHM/g$i.img" "$SHM/gang-master.img" || echo "warning: gang drive $i is not a copy of the master" >&2
+  done
+  field "$result" 'r["marks"]["end"]["time"] - r["marks"]["round"]["time"]'
+}
+gang_section() {
+  echo
+  local round four one
+  HOLD_MS=${GANG_HOLD_MS:-150}
+  if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+    image "$SHM/gang-master.img" 1440 master
+    image "$SHM/gang-blank.img" 1440
+    : >"$SHM/gang4.times"; : >"$SHM/gang1.times"; : >"$SHM/gang.ratio"
+    for ((round = 0; round < ROUNDS; round++)); do
+      # Which of the pair goes first alternates, so that a drift of the
+      # machine's load falls on both alike.
+      if ((round % 2 == 0)); then
+        four=$(gang_round 4); one=$(gang_round 1)
+      else
+        one=$(gang_round 1); four=$(gang_round 4)
+      fi
+      echo "$four" >>"$SHM/gang4.times"
+      echo "$one" >>"$SHM/gang1.times"
+      awk -v a="$four" -v b="$one" 'BEGIN {print a / b}' >>"$SHM/gang.ratio"
+    done
+    echo "Gang writing, a 1.44M master onto image files on a tmpfs, every chunk write to a target"
+    echo "held ${HOLD_MS} ms; seconds from the Enter at the round prompt to the choice menu,"
+    echo "median (min to max) of $ROUNDS alternating pairs:"
+    echo "  round of 4 copies, gang of four: $(summary <"$SHM/gang4.times")"
+    echo "  round of 1 copy, gang of one:    $(summary <"$SHM/gang1.times")"
+    echo "  four / one:                      $(summary <"$SHM/gang.ratio") (goal <= 1.15)"
+    rm -f "$SHM"/g*.img "$SHM"/gang* "$SHM/_Temp.%_%"
+  else
+    echo "Gang writing: strace is missing or may not trace here"
+  fi
+  if [[ ${BENCH_MACHINE:-0} == 1 ]]; then
+    # The machine tests' harness prints a line "gang-pair <four> <one>" for
+    # each pair of rounds it timed on the emulated PC.
+    MACHINE_OUT=$WORK/machine.out
+    if TAMSEL_MACHINE_ROUNDS=${BENCH_MACHINE_ROUNDS:-5} "$ROOT/tests/machine/run.sh" "$BIN" \
+        "$BUILD/tests/machine" gang_bench >"$MACHINE_OUT" 2>&1; then
+      awk '$1 == "gang-pair" {print $2}' "$MACHINE_OUT" >"$WORK/m4.times"
+      awk '$1 == "gang-pair" {print $3}' "$MACHINE_OUT" >"$WORK/m1.times"
+      awk '$1 == "gang-pair" {print $2 / $3}' "$MACHINE_OUT" >"$WORK/m.ratio"
+      echo "Gang writing on the emulated PC, a 1.44M master onto USB disks held to 62500 bytes/s,"
+      echo "seconds from the Enter at the round prompt to the choice menu, median (min to max) of"
+      echo "$(wc -l <"$WORK/m.ratio") alternating pairs:"
+      echo "  round of 4 copies, gang of four: $(summary <"$WORK/m4.times")"
+      echo "  round of 1 copy, gang of one:    $(summary <"$WORK/m1.times")"
+      echo "  four / one:                      $(summary <"$WORK/m.ratio") (goal <= 1.15)"
+    else
+      echo "Gang writing on the emulated PC: the harness failed or was skipped:"
+      tail -n 20 "$MACHINE_OUT"
+    fi
+  fi
+}
+
 echo "Tamsel performance figures ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $ROUNDS rounds)"
+if [[ ${BENCH_ONLY:-} == gang ]]; then
+  gang_section
+  exit 0
+fi
 echo
 
 # ---- Duplication: 2.88M onto 10 targets, whole program against dd ----
@@ -187,6 +277,8 @@ if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; the
 else
   echo "Bytes and write calls per progress-bar step: strace is missing or may not trace here"
 fi
+
+gang_section
 
 # ---- Screen operations ----
 echo

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The driver of scripts/bench.sh (not a test).
 
-    bench_driver.py program <binary> <folder> <drive> <argv json> <steps json> [strace log]
+    bench_driver.py program <binary> <folder> <drive> <argv json> <steps json>
+                    [<strace log> | --hold-writes <microseconds>]
         Runs the program on an 80 x 25 pseudo-terminal through a list of
         steps and prints one JSON record of what it saw. Each step waits until
         the screen shows a text ("wait") and, if given, a second one ("with")
@@ -21,6 +22,13 @@
         (pread64, pwrite64) for 40 ms, as a real diskette takes its time: the
         program then shows every progress step, which it skips when steps
         come faster than a frame.
+
+        With --hold-writes the program runs under strace, which holds each
+        write (pwrite64) to a gang drive named in TAMSEL_GANG for that many
+        microseconds before it is made, and in every thread at once: each
+        gang drive is as slow as a diskette, on its own, and the round's
+        time tells whether the drives are written one after the other or
+        together. Nothing else the program does is held.
 
     bench_driver.py command <shell command>
         Runs the command and prints its wall time, start to exit, started the
@@ -82,7 +90,18 @@ class Screen:
         return any(text in "".join(line) for line in self.cells)
 
 
-def run_program(binary, cwd, drive, argv, steps, strace_log=None):
+def held_writes(microseconds):
+    """strace's words that hold the writes to the gang drives' paths."""
+    command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64",
+               "-e", "inject=pwrite64:delay_enter=%d" % microseconds, "-e", "signal=none"]
+    for drive in os.environ.get("TAMSEL_GANG", "").split(","):
+        for path in drive.split(":"):
+            if path:
+                command += ["-P", os.path.abspath(path)]
+    return command
+
+
+def run_program(binary, cwd, drive, argv, steps, strace_log=None, hold=None):
     started = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:
@@ -96,6 +115,8 @@ def run_program(binary, cwd, drive, argv, steps, strace_log=None):
                        "-e", "trace=write,writev,pread64,pwrite64",
                        "-e", "inject=pread64,pwrite64:delay_exit=40000",
                        "-e", "signal=none"] + command
+        elif hold:
+            command = held_writes(hold) + command
         os.execvpe(command[0], command, env)
     total = 0
     screen = Screen()
@@ -176,8 +197,12 @@ if __name__ == "__main__":
     if sys.argv[1] == "program":
         binary, cwd, drive = sys.argv[2], sys.argv[3], sys.argv[4]
         argv, steps = json.loads(sys.argv[5]), json.loads(sys.argv[6])
-        log = sys.argv[7] if len(sys.argv) > 7 else None
-        print(json.dumps(run_program(binary, cwd, drive, argv, steps, log)))
+        extra = sys.argv[7:]
+        if extra[:1] == ["--hold-writes"]:
+            print(json.dumps(run_program(binary, cwd, drive, argv, steps, hold=int(extra[1]))))
+        else:
+            log = extra[0] if extra else None
+            print(json.dumps(run_program(binary, cwd, drive, argv, steps, log)))
     elif sys.argv[1] == "command":
         print("%.6f" % run_command(sys.argv[2]))
     else:

@@ -4,7 +4,7 @@ QEMU boots Debian's kernel with the initramfs of build_initramfs.sh. The
 first serial port is the program's terminal: what the guest writes there is
 fed to a terminal emulator (pyte) of 80 x 25, and keys are typed into it. The
 second serial port takes the kernel's messages. QMP changes the medium of
-the floppy drive and of the USB disk the way a person swaps diskettes.
+the floppy drive and of the USB disks the way a person swaps diskettes.
 """
 
 import json
@@ -63,6 +63,10 @@ class Guest:
             "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path,
         ]
         usb = False
+        # The controller's default four ports of each speed take four USB
+        # disks; a gang of them needs more.
+        usb_drives = sum(1 for d in drives if d.kind == "usb")
+        ports = ",p2=%d,p3=%d" % (usb_drives, usb_drives) if usb_drives > 4 else ""
         for d in drives:
             kind, ident, image = d.kind, d.ident, d.image
             drive = "if=none,id=%s-medium,format=raw" % ident
@@ -81,11 +85,11 @@ class Guest:
                 args += ["-device", device]
             else:
                 if not usb:
-                    args += ["-device", "qemu-xhci,id=xhci"]
+                    args += ["-device", "qemu-xhci,id=xhci" + ports]
                     usb = True
                 args += ["-device", "usb-bot,id=%s-bot" % ident,
-                         "-device", "scsi-hd,bus=%s-bot.0,drive=%s-medium,id=%s,removable=on"
-                         % (ident, ident, ident)]
+                         "-device", "scsi-hd,bus=%s-bot.0,drive=%s-medium,id=%s,removable=on,"
+                         "product=%s" % (ident, ident, ident, ident)]
         self.process = subprocess.Popen(
             args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=open(os.path.join(work, "qemu.log"), "wb"))
@@ -249,6 +253,29 @@ class Guest:
         at = received.find(marker.encode())
         status = received[at + len(marker):].split(b"\n")[0].strip()
         return received[:at].decode(errors="replace"), int(status)
+
+    def usb_devices(self, count, seconds=BOOT_SECONDS):
+        """Waits until the guest has found `count` USB disks and keeps the
+        block device of each, by its drive's ident, in self.devices. The
+        kernel names them sda, sdb... in the order its probes end, which
+        need not be the order of the command line, so each is known by the
+        product name its drive reports (the ident)."""
+        end = time.time() + seconds
+        while True:
+            output, _ = self.control_shell(
+                "for d in /sys/block/sd*; do [ -e $d/device/model ] && [ -b /dev/${d##*/} ] && "
+                "echo \"disk ${d##*/} $(cat $d/device/model)\"; done")
+            found = {}
+            for line in output.splitlines():
+                words = line.split()
+                if len(words) == 3 and words[0] == "disk":
+                    found[words[2]] = "/dev/" + words[1]
+            if len(found) >= count:
+                self.devices = found
+                return found
+            if time.time() > end:
+                raise Failure("the guest found %d USB disks of %d: %r" % (len(found), count, found))
+            time.sleep(0.5)
 
     def qmp(self, command, **arguments):
         self.qmp_file.write(json.dumps({"execute": command, "arguments": arguments}) + "\n")

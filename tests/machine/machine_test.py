@@ -14,11 +14,23 @@ master on this side with cmp. A group of cases shares one boot:
   changes  a diskette changed or taken out in the middle of a write, on the
            floppy drive and on the USB one: the invalid disk change box, and
            Retry makes a whole copy on the diskette then in the drive.
+  gang     a source on one USB disk and four USB target disks, each written
+           no faster than a diskette: a gang of four makes four copies of a
+           1.44M master in one round (the copies, the exit report of each
+           drive, the duplication log); and a round of four copies takes
+           about as long as a round of one, as it does when the four drives
+           are written at the same time.
+  gang_bench  not a test, for scripts/bench.sh: TAMSEL_MACHINE_ROUNDS pairs
+           of rounds (default 5), a gang of four and a gang of one in turn,
+           each pair printed as "gang-pair <four's seconds> <one's seconds>".
 
 Exit status 0 passed, 1 failed.
 """
 
+import hashlib
+import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -44,7 +56,9 @@ class Images:
     def path(self, name):
         return os.path.join(self.work, name)
 
-    def master(self, name, kilobytes):
+    def master(self, name, kilobytes, full=False):
+        """A master with a few files; a full one has random bytes in every
+        chunk the program copies, so that a chunk left out shows."""
         path = self.path(name)
         if os.path.exists(path):
             os.unlink(path)
@@ -54,7 +68,8 @@ class Images:
         with open(os.path.join(files, "README.TXT"), "w") as readme:
             readme.write("master diskette of %d K\n" % kilobytes)
         with open(os.path.join(files, "DATA.BIN"), "wb") as data:
-            data.write(os.urandom(kilobytes * 300))
+            # Full: the files leave 13 K of a 1.44M diskette free.
+            data.write(os.urandom(kilobytes * 1000 if full else kilobytes * 300))
         with open(os.path.join(files, "SUB", "INNER.BIN"), "wb") as inner:
             inner.write(os.urandom(3000))
         subprocess.run(["mformat", "-C", "-f", str(kilobytes), "-v", "MASTER", "-i", path, "::"],
@@ -291,28 +306,185 @@ def case_usb_taken_out(guest, images):
     change_in_the_middle(guest, images, "/dev/sda", "usb0", swap=False)
 
 
+# The cases of the gang group: the source in usb0, the gang drives usb1 to
+# usb4, called C: to F: in that order.
+
+GANG = ["usb1", "usb2", "usb3", "usb4"]
+# A 1.44M diskette takes about 24 s at this many bytes a second, as on a
+# real drive.
+GANG_SPEED = 62500
+GANG_LOG = "/tmp/gang.jsonl"
+
+
+class Round:
+    """What one gang run came to: its master and targets on this side, the
+    targets' devices in the guest, the time from the Enter at the round
+    prompt to the choice menu that follows the round (on this side), the
+    round time the program showed, whether every drive's line said
+    "writing" at one time, each line's state when the round ended, the
+    exit status and what the program printed."""
+
+
+def gang_run(guest, images, count):
+    """Reads a 1.44M master from usb0 and writes `count` copies in one round
+    on the first `count` gang drives, each with a blank diskette; then Exit
+    in the choice menu."""
+    run = Round()
+    run.master = images.master("mgang.img", 1440, full=True)
+    run.targets = [images.blank("tgang%d.img" % n, 1440) for n in range(count)]
+    run.devices = [guest.devices[ident] for ident in GANG[:count]]
+    guest.insert("usb0", run.master)
+    for ident, target in zip(GANG, run.targets):
+        guest.insert(ident, target)
+    guest.start_program("rm -f %s; TAMSEL_DRIVE_A=%s TAMSEL_GANG=%s TAMSEL_LOG=%s tamsel A: %d"
+                        % (GANG_LOG, guest.devices["usb0"], ",".join(run.devices), GANG_LOG, count))
+    guest.wait_for(SOURCE_PROMPT)
+    guest.type("\r")
+    # One drive is asked for by its letter, several by their number.
+    round_prompt = "in TARGET drive C" if count == 1 else "in the %d TARGET drives" % count
+    guest.wait_for(round_prompt, [ERROR_BOX, TARGET_PROMPT], 300)
+    started = time.time()
+    guest.type("\r")
+    # The choice menu comes once the round has ended, below its statistics.
+    # Until then the drives' lines are watched: the row of each (the menu
+    # covers the start of some when it comes) and whether all of them say
+    # "writing" at once.
+    labels = ["%s: %s" % (letter, device) for letter, device in zip("CDEF", run.devices)]
+    row_of = {}
+    run.together = False
+    end = time.time() + 600
+    while True:
+        rows = guest.rows()
+        shown = "\n".join(rows)
+        if ERROR_BOX in shown:
+            raise Failure("an error box in the round:\n" + shown)
+        if CHOICE in shown:
+            break
+        writing = 0
+        for at, row in enumerate(rows):
+            for label in labels:
+                if label in row:
+                    row_of[label] = at
+                    writing += "writing" in row
+        run.together = run.together or writing == count
+        if guest.ended() or time.time() > end:
+            raise Failure("no choice menu after the round:\n" + shown)
+        time.sleep(0.1)
+    run.seconds = time.time() - started
+    run.ended = {label: rows[at] for label, at in row_of.items()}
+    shown = re.search(r"Round Time\s*:\s*(\d+) Seconds", shown)
+    run.shown = int(shown.group(1)) if shown else -1
+    guest.type("c")
+    run.status = guest.wait_exit()
+    with guest.lock:
+        run.output = guest.raw[guest.exit_from:].decode(errors="replace")
+    return run
+
+
+def case_gang_four(guest, images):
+    run = gang_run(guest, images, 4)
+    expect_status(run.status, 0)
+    for target in run.targets:
+        same(target, run.master)
+    reports = ["tamsel: 4 copies written, 0 verified, 0 incomplete."]
+    reports += ["tamsel: %s: %s: 1 copy written, 0 verified, 0 incomplete." % (letter, device)
+                for letter, device in zip("CDEF", run.devices)]
+    for report in reports:
+        if report not in run.output:
+            raise Failure("the exit report lacks %r:\n%s" % (report, run.output[-800:]))
+    # The four drives were written at the same time, and each drive's line
+    # ends the round full and written.
+    if not run.together:
+        raise Failure("the four drives' lines never said \"writing\" at one time")
+    for letter, device in zip("CDEF", run.devices):
+        label = "%s: %s" % (letter, device)
+        line = run.ended.get(label, "")
+        if "100%" not in line or "written" not in line:
+            raise Failure("the line of %s ends the round as %r" % (label, line))
+    # One line of the log per drive, each naming its target and the master's
+    # fingerprint, the copies numbered 1 to 4.
+    output, _ = guest.shell("cat " + GANG_LOG)
+    records = [json.loads(line) for line in output.splitlines() if line.startswith("{")]
+    with open(run.master, "rb") as master:
+        digest = hashlib.sha256(master.read()).hexdigest()
+    got = sorted((r["target"], r["result"], r["sha256"]) for r in records)
+    wanted = sorted((device, "written", digest) for device in run.devices)
+    if got != wanted:
+        raise Failure("the log holds %r, expected %r" % (got, wanted))
+    copies = sorted(r["copy"] for r in records)
+    if copies != [1, 2, 3, 4]:
+        raise Failure("the log numbers the copies %r" % copies)
+
+
+def case_gang_round_time(guest, images):
+    one = gang_run(guest, images, 1)
+    four = gang_run(guest, images, 4)
+    for run in (one, four):
+        expect_status(run.status, 0)
+    ratio = four.seconds / one.seconds
+    print("round of 1 copy: %.1f s (shown %d s); round of 4 copies: %.1f s (shown %d s); "
+          "ratio %.2f" % (one.seconds, one.shown, four.seconds, four.shown, ratio), flush=True)
+    # Without the drives' slowness a round is the emulator's own speed, and
+    # the ratio says nothing of the program.
+    floor = 0.8 * 1474560 / GANG_SPEED
+    if one.seconds < floor:
+        raise Failure("a round of one copy took %.1f s, less than %.0f s: the drives are not "
+                      "held to a diskette's speed" % (one.seconds, floor))
+    # Four drives written one after the other take about four times as long.
+    if ratio > 1.5:
+        raise Failure("a round of four copies took %.2f times as long as a round of one"
+                      % ratio)
+
+
+def case_gang_pairs(guest, images):
+    for pair in range(int(os.environ.get("TAMSEL_MACHINE_ROUNDS", "5"))):
+        # Which goes first alternates, so that a drift of the machine's load
+        # falls on both alike.
+        order = (4, 1) if pair % 2 == 0 else (1, 4)
+        runs = {count: gang_run(guest, images, count) for count in order}
+        for run in runs.values():
+            expect_status(run.status, 0)
+        print("gang-pair %.3f %.3f" % (runs[4].seconds, runs[1].seconds), flush=True)
+
+
 ONLY = os.environ.get("TAMSEL_MACHINE_CASES", "").split()
+
+
+def floppies_and_usb(usb_speed):
+    """The drives of a group: a 1.44M and a 2.88M floppy drive and a USB
+    disk, its transfers held to usb_speed bytes a second when set."""
+    return lambda images: [
+        Drive("floppy", "fd0", images.blank("start-fd0.img", 1440), unit=0),
+        Drive("floppy288", "fd1", images.blank("start-fd1.img", 2880), unit=1),
+        Drive("usb", "usb0", images.blank("start-usb0.img", 1440), bytes_per_second=usb_speed),
+    ]
+
+
+def gang_drives(images):
+    """A USB disk for the source and the gang's USB disks."""
+    return [Drive("usb", "usb0", images.blank("start-usb0.img", 1440))] + [
+        Drive("usb", ident, images.blank("start-%s.img" % ident, 1440),
+              bytes_per_second=GANG_SPEED) for ident in GANG]
+
 
 GROUPS = {
     "drives": ([case_two_copies_floppy, case_720k_in_144_drive, case_288_drive, case_usb_verify,
-                case_empty_drive, case_write_protected, case_mounted], 0),
+                case_empty_drive, case_write_protected, case_mounted], floppies_and_usb(0)),
     # USB transfers held to about a diskette's speed, so that a write is
     # still going when the diskette is changed.
     "changes": ([case_floppy_changed, case_floppy_taken_out, case_usb_changed,
-                 case_usb_taken_out], 150000),
+                 case_usb_taken_out], floppies_and_usb(150000)),
+    "gang": ([case_gang_four, case_gang_round_time], gang_drives),
+    "gang_bench": ([case_gang_pairs], gang_drives),
 }
 
 
 def main():
     work, group = sys.argv[1], sys.argv[2]
-    cases, usb_speed = GROUPS[group]
+    cases, make_drives = GROUPS[group]
     images = Images(work)
     # Each drive starts with a blank diskette of its own.
-    drives = [
-        Drive("floppy", "fd0", images.blank("start-fd0.img", 1440), unit=0),
-        Drive("floppy288", "fd1", images.blank("start-fd1.img", 2880), unit=1),
-        Drive("usb", "usb0", images.blank("start-usb0.img", 1440), bytes_per_second=usb_speed),
-    ]
+    drives = make_drives(images)
     accel = os.environ.get("TAMSEL_MACHINE_ACCEL", "tcg")
     started = time.time()
     guest = Guest(work, os.path.join(work, "vmlinuz"), os.path.join(work, "initramfs.cpio.gz"),
@@ -320,7 +492,7 @@ def main():
     failed = []
     try:
         print("booted in %.0f s" % (time.time() - started), flush=True)
-        guest.control_shell("until [ -b /dev/sda ]; do sleep 0.2; done", 120)
+        guest.usb_devices(sum(1 for d in drives if d.kind == "usb"), 120)
         for case in cases:
             if ONLY and case.__name__ not in ONLY:
                 continue
