@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# Gang writing by the real program in a tmux pane: TAMSEL_GANG names target
+# drives C:, D:, E:... that a round writes together from the source read
+# once. A round makes byte-identical copies on every drive; a drive that
+# fails (a write error, write protection, no diskette) is listed in the box
+# after the round while the others finish, and Retry or Ignore settles it;
+# VERIFY=YES reads every drive back; DOITAGAIN writes the gang from the swap
+# file; and a gang that names the source, the swap file or one drive twice
+# is refused before anything starts.
+#
+#   gang_e2e.sh <tamsel binary> <case>
+#
+# Faults come from strace: the `when`-th pwrite64 on one target image fails.
+# The drives are written by worker threads, so strace follows threads (-f);
+# -P limits the tracing, and so the count of `when`, to the one image, and
+# the count is per thread, that is per drive, since a drive keeps its worker
+# for the whole run. Every wait has a deadline and polls; nothing sleeps a
+# fixed time.
+#
+# Exit status 0 passed, 1 failed, 77 skipped (a tool the case needs is
+# missing).
+set -u
+
+BIN=$(realpath "${1:?binary}")
+CASE=${2:?case}
+source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
+require_tools tmux mkfs.fat python3
+
+SOURCE_PROMPT="Insert SOURCE diskette in drive A"
+CHOICE="Exit to Main Menu"
+ERROR_TITLE="Recommend (A)bort"
+SWAP="$WORK/_Temp.%_%"
+MASTER="$WORK/master.img"
+LOG="$WORK/copies.jsonl"
+LETTERS=(C D E F G H)
+CHUNKS=24   # of a 1.44M diskette
+
+# The round's prompt for the given number of drives.
+gang_prompt() {
+  (($1 == 1)) && echo "in TARGET drive C" || echo "in the $1 TARGET drives"
+}
+
+# A random 1.44M master (kept as master.before) and blank targets t1.img...
+#   make_gang <drives>
+make_gang() {
+  local t
+  make_image "$MASTER" 1440 source
+  cp "$MASTER" "$WORK/master.before"
+  for ((t = 1; t <= $1; t++)); do
+    make_image "$WORK/t$t.img" 1440 blank
+  done
+  cp "$WORK/t1.img" "$WORK/blank.img"
+}
+
+# Starts a run with drive A: holding the master and the gang of the given
+# paths (separated by ","), logging to $LOG:
+#   start_gang <gang> parameter...
+start_gang() {
+  local gang=$1
+  shift
+  start_program "TAMSEL_DRIVE_A=$MASTER" "TAMSEL_GANG=$gang" "TAMSEL_LOG=$LOG" -- "$@"
+}
+
+# The source prompt's Ok; the source is read when the round's prompt shows.
+read_source() {
+  wait_for "$SOURCE_PROMPT"
+  keys Enter
+  wait_for "$(gang_prompt "$1")" "$ERROR_TITLE"
+}
+
+# The state column of the line of drive `index` (0 for C:) in the round's
+# box, without its padding.
+drive_state() {
+  local line
+  line=$(row $((8 + $1)))
+  line=${line:49:23}
+  line=${line%"${line##*[! ]}"}
+  echo "$line"
+}
+# Waits until the line of drive `index` shows the state.
+wait_state() {
+  local index=$1 expected=$2 until
+  until=$(deadline)
+  while [[ $(drive_state "$index") != "$expected" ]]; do
+    ((SECONDS < until)) || fail "drive ${LETTERS[index]}: shows \"$(drive_state "$index")\", expected \"$expected\""
+    sleep 0.05
+  done
+}
+
+# Answers the error box with a key and waits until it has gone.
+answer() {
+  keys "$1"
+  wait_gone "$ERROR_TITLE"
+}
+
+# After the choice menu: Exit to Main Menu; the program ends with the
+# status (0 when not given), and the report holds every line given.
+#   finish <status> <report line>...
+finish() {
+  local status=$1 line
+  shift
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  keys c
+  expect_exit "$status"
+  expect_terminal_restored
+  for line in "$@"; do
+    wait_for "tamsel: $line"
+  done
+}
+
+# The log holds exactly one line per drive given, each "drive:target:result"
+# with the target's path as the program was given it.
+#   expect_log <drive>:<target>:<result>...
+expect_log() {
+  local problem
+  problem=$(python3 - "$LOG" "$@" <<'PYTHON' 2>&1
+import json, sys
+path, expected = sys.argv[1], sys.argv[2:]
+lines = open(path, encoding="utf-8").read().splitlines()
+entries = [json.loads(line) for line in lines]
+if len(entries) != len(expected):
+    sys.exit(f"{len(entries)} lines in the log, expected {len(expected)}")
+for want in expected:
+    drive, target, result = want.split(":", 2)
+    drive += ":"
+    found = [e for e in entries if e.get("drive") == drive]
+    if len(found) != 1:
+        sys.exit(f"{len(found)} lines for drive {drive}")
+    for key, value in (("target", target), ("result", result)):
+        if found[0].get(key) != value:
+            sys.exit(f"drive {drive}: {key} is {found[0].get(key)!r}, expected {value!r}")
+PYTHON
+  ) || fail "duplication log: $problem"
+}
+
+# ---------------------------------------------------------------------------
+# A gang of three: one prompt, one round, three byte-identical copies, a
+# report line and a log line for each drive. With "verify" (VERIFY=YES)
+# every drive is read back and shows, reports and logs it as verified.
+#   gang_of_three written|verify
+gang_of_three() {
+  local mode=$1 result=written verified=0 t
+  local switches=(A: 3 SOUNDON=NO)
+  if [[ $mode == verify ]]; then
+    switches+=(VERIFY=YES)
+    result=verified
+    verified=1
+  fi
+  make_gang 3
+  start_gang "t1.img,t2.img,t3.img" "${switches[@]}"
+  read_source 3
+  keys Enter
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  for t in 0 1 2; do wait_state "$t" "$result"; done
+  finish 0 "3 copies written, $((verified * 3)) verified, 0 incomplete." \
+    "C: t1.img: 1 copy written, $verified verified, 0 incomplete." \
+    "D: t2.img: 1 copy written, $verified verified, 0 incomplete." \
+    "E: t3.img: 1 copy written, $verified verified, 0 incomplete."
+  for t in 1 2 3; do same_bytes "$WORK/t$t.img" "$MASTER"; done
+  same_bytes "$MASTER" "$WORK/master.before"
+  expect_log "C:t1.img:$result" "D:t2.img:$result" "E:t3.img:$result"
+}
+
+case_three_drives() { gang_of_three written; }
+case_three_drives_verify() { gang_of_three verify; }
+
+# ---------------------------------------------------------------------------
+# The second chunk's write on drive D: fails (EIO) while C: and E: are
+# written in full: D: goes on past the chunk and shows it incomplete, the
+# box after the round lists D: with the system's reason, and C: and E: are
+# already the master.
+#   drive_fails retry|ignore
+# Retry writes D: again (its worker's later writes do not fail): the three
+# copies are whole, exit 0. Ignore counts D: incomplete: exit 2, its report
+# line and its log line say so, and its failed chunk stays blank.
+drive_fails() {
+  local then=$1 k
+  make_gang 3
+  need_strace
+  UNDER=$(under_strace "-f -P $(printf '%q' "$WORK/t2.img") -e trace=pwrite64 -e inject=pwrite64:error=EIO:when=2")
+  start_gang "t1.img,t2.img,t3.img" A: 3 SOUNDON=NO
+  read_source 3
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  expect_box "This drive failed:" "D: Disk has bad Sectors." "t2.img: Input/output error" \
+    "1 of 3 diskettes not written in full"
+  wait_state 0 written
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t3.img" "$MASTER"
+  for ((k = 0; k < CHUNKS; k++)); do
+    if ((k == 1)); then
+      same_chunk "$WORK/t2.img" "$WORK/blank.img" "$k" || fail "the failed chunk $k was written"
+    else
+      same_chunk "$WORK/t2.img" "$MASTER" "$k" || fail "chunk $k of D: is not the master's"
+    fi
+  done
+  if [[ $then == retry ]]; then
+    answer r
+    wait_for "$CHOICE" "$ERROR_TITLE"
+    wait_state 1 written
+    finish 0 "3 copies written, 0 verified, 0 incomplete." \
+      "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
+      "D: t2.img: 1 copy written, 0 verified, 0 incomplete." \
+      "E: t3.img: 1 copy written, 0 verified, 0 incomplete."
+    same_bytes "$WORK/t2.img" "$MASTER"
+    expect_log "C:t1.img:written" "D:t2.img:written" "E:t3.img:written"
+  else
+    answer i
+    wait_for "$CHOICE" "$ERROR_TITLE"
+    wait_state 1 "INCOMPLETE: 120 sectors"
+    finish 2 "3 copies written, 0 verified, 1 incomplete." \
+      "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
+      "D: t2.img: 1 copy written, 0 verified, 1 incomplete." \
+      "E: t3.img: 1 copy written, 0 verified, 0 incomplete."
+    same_chunk "$WORK/t2.img" "$WORK/blank.img" 1 || fail "the failed chunk was written after Ignore"
+    expect_log "C:t1.img:written" "D:t2.img:incomplete" "E:t3.img:written"
+  fi
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t3.img" "$MASTER"
+  same_bytes "$SWAP" "$MASTER"
+}
+
+case_drive_fails_retry() { drive_fails retry; }
+case_drive_fails_ignore() { drive_fails ignore; }
+
+# A gang of four with a write-protected image on D: and no diskette in E:
+# (a path that does not exist): C: and F: are written, D: and E: show why
+# not on their lines and in the box, and D:'s image keeps its bytes. Ignore
+# makes no copy of drives never written on: two copies, all whole, so the
+# run ends with status 0 and D: and E: report and log nothing.
+case_protected_and_empty() {
+  make_gang 3
+  cp "$WORK/t2.img" "$WORK/t2.before"
+  chmod a-w "$WORK/t2.img"
+  start_gang "t1.img,t2.img,missing.img,t3.img" A: 4 SOUNDON=NO
+  read_source 4
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  expect_box "These drives failed:" "D: Not able to write data" \
+    "E: Drive E: missing.img does not exist." "missing.img: No such file or directory" "2 of 4 diskettes not written in full"
+  wait_state 0 written
+  answer i
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  wait_state 1 write-protected
+  wait_state 2 empty
+  wait_state 3 written
+  finish 0 "2 copies written, 0 verified, 0 incomplete." \
+    "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
+    "D: t2.img: 0 copies written, 0 verified, 0 incomplete." \
+    "E: missing.img: 0 copies written, 0 verified, 0 incomplete." \
+    "F: t3.img: 1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t3.img" "$MASTER"
+  same_bytes "$WORK/t2.img" "$WORK/t2.before"
+  [[ ! -e $WORK/missing.img ]] || fail "the empty drive's path was made"
+  expect_log "C:t1.img:written" "F:t3.img:written"
+}
+
+# DOITAGAIN with a gang: the swap file left by a run whose round was quit
+# is written on every drive; drive A:'s diskette, now another, is not read.
+case_doitagain() {
+  make_gang 2
+  start_gang "t1.img,t2.img" A: 2 SOUNDON=NO
+  read_source 2
+  keys q
+  expect_exit 0
+  same_bytes "$SWAP" "$MASTER"
+  same_bytes "$WORK/t1.img" "$WORK/blank.img"
+  make_blank "$MASTER" 1440
+  start_gang "t1.img,t2.img" A: 2 SOUNDON=NO DOITAGAIN
+  wait_for "$(gang_prompt 2)" "$SOURCE_PROMPT" "$ERROR_TITLE"
+  keys Enter
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  wait_state 0 written
+  wait_state 1 written
+  finish 0 "2 copies written, 0 verified, 0 incomplete." \
+    "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
+    "D: t2.img: 1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/t1.img" "$WORK/master.before"
+  same_bytes "$WORK/t2.img" "$WORK/master.before"
+  expect_log "C:t1.img:written" "D:t2.img:written"
+}
+
+# The box after a round shows every text given.
+expect_box() {
+  local snapshot text
+  snapshot=$(screen)
+  for text in "$@"; do
+    [[ $snapshot == *"$text"* ]] || fail "\"$text\" is not in the box"
+  done
+}
+
+# A gang that names the source, the swap file or one drive twice is refused
+# before anything starts: status 1, a line on standard error saying what,
+# no swap file and every image as it was. No terminal is needed for that:
+# the program runs without one (setsid), so a run that went on would end
+# with another message.
+#   refused <gang> <text of the line>
+refused() {
+  local gang=$1 text=$2 t status
+  make_gang 2
+  cp "$WORK/t2.img" "$WORK/t2.before"
+  ( cd "$WORK" && TAMSEL_DRIVE_A=$MASTER TAMSEL_GANG=$gang \
+      timeout 20 setsid -w "$BIN" A: 2 SOUNDON=NO </dev/null >"$WORK/stdout" 2>"$WORK/stderr" )
+  status=$?
+  [[ $status == 1 ]] || fail "exit status $status, expected 1"
+  grep -qF -- "$text" "$WORK/stderr" || fail "standard error does not say \"$text\": $(cat "$WORK/stderr")"
+  [[ ! -e $SWAP ]] || fail "the swap file was made"
+  same_bytes "$MASTER" "$WORK/master.before"
+  same_bytes "$WORK/t1.img" "$WORK/blank.img"
+  same_bytes "$WORK/t2.img" "$WORK/t2.before"
+}
+
+case_refused_source() { refused "t1.img,master.img" "TAMSEL_GANG names the source drive A: (as \"master.img\")"; }
+case_refused_source_absolute() { refused "$MASTER" "TAMSEL_GANG names the source drive A:"; }
+case_refused_swap_file() { refused "t1.img,_Temp.%_%" "TAMSEL_GANG names the swap file _Temp.%_%"; }
+case_refused_twice() { refused "t1.img,t2.img:t1.img" "TAMSEL_GANG names one drive twice (\"t1.img\" and \"t1.img\")"; }
+case_refused_twice_by_link() {
+  ln -s t1.img "$WORK/other.img" || fail "could not make the link"
+  refused "t1.img,other.img" "TAMSEL_GANG names one drive twice (\"t1.img\" and \"other.img\")"
+}
+
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "unknown case $CASE"
+  exit 2
+fi
+"case_$CASE"
+echo "PASS ($CASE)"
