@@ -25,7 +25,7 @@ BIN=$(realpath "${1:?binary}")
 CASE=${2:?case}
 source "$(dirname "${BASH_SOURCE[0]}")/lib_tmux.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_duplication.sh"
-require_tools tmux mkfs.fat python3
+require_tools tmux mkfs.fat mcopy python3
 
 SOURCE_PROMPT="Insert SOURCE diskette in drive A"
 CHOICE="Exit to Main Menu"
@@ -109,8 +109,8 @@ finish() {
   done
 }
 
-# The log holds exactly one line per drive given, each "drive:target:result"
-# with the target's path as the program was given it.
+# The log holds exactly the lines given, in any order, each
+# "drive:target:result" with the target's path as the program was given it.
 #   expect_log <drive>:<target>:<result>...
 expect_log() {
   local problem
@@ -118,18 +118,10 @@ expect_log() {
 import json, sys
 path, expected = sys.argv[1], sys.argv[2:]
 lines = open(path, encoding="utf-8").read().splitlines()
-entries = [json.loads(line) for line in lines]
-if len(entries) != len(expected):
-    sys.exit(f"{len(entries)} lines in the log, expected {len(expected)}")
-for want in expected:
-    drive, target, result = want.split(":", 2)
-    drive += ":"
-    found = [e for e in entries if e.get("drive") == drive]
-    if len(found) != 1:
-        sys.exit(f"{len(found)} lines for drive {drive}")
-    for key, value in (("target", target), ("result", result)):
-        if found[0].get(key) != value:
-            sys.exit(f"drive {drive}: {key} is {found[0].get(key)!r}, expected {value!r}")
+found = sorted(f"{e.get('drive')[:-1]}:{e.get('target')}:{e.get('result')}"
+               for e in map(json.loads, lines))
+if found != sorted(expected):
+    sys.exit(f"the log holds {found}, expected {sorted(expected)}")
 PYTHON
   ) || fail "duplication log: $problem"
 }
@@ -282,6 +274,47 @@ case_doitagain() {
   expect_log "C:t1.img:written" "D:t2.img:written"
 }
 
+# Five copies on a gang of three drives, C: and D: stacks of images: a
+# round of three, then a round of the two copies left, in which D: holds
+# files and No to its overwrite question skips it (its image untouched);
+# then "Make (1) more copy" is a round of drive C: alone. Every copy is the
+# master and each drive reports its own count under its last image's name.
+case_rounds() {
+  make_gang 6
+  make_used "$WORK/t5.img" 1440
+  cp "$WORK/t5.img" "$WORK/t5.before"
+  start_gang "t1.img:t4.img:t6.img,t2.img:t5.img,t3.img" A: 5 SOUNDON=NO
+  read_source 3
+  wait_row_one "Copies remaining 5"
+  keys Enter
+  wait_for "$(gang_prompt 2)" "$ERROR_TITLE"
+  wait_row_one "Copies remaining 2"
+  for t in 1 2 3; do same_bytes "$WORK/t$t.img" "$MASTER"; done
+  keys Enter
+  wait_for "The diskette in drive D: (t5.img)" "$ERROR_TITLE"
+  wait_for "contains files. Overwrite?"
+  keys M-n
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  wait_state 0 written
+  wait_state 1 skipped
+  wait_state 2 ""
+  same_bytes "$WORK/t4.img" "$MASTER"
+  same_bytes "$WORK/t5.img" "$WORK/t5.before"
+  keys a
+  wait_for "$(gang_prompt 1)" "$ERROR_TITLE"
+  wait_gone "$CHOICE"
+  keys Enter
+  wait_state 1 ""
+  finish 0 "5 copies written, 0 verified, 0 incomplete." \
+    "C: t6.img: 3 copies written, 0 verified, 0 incomplete." \
+    "D: t5.img: 1 copy written, 0 verified, 0 incomplete." \
+    "E: t3.img: 1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/t6.img" "$MASTER"
+  same_bytes "$WORK/t5.img" "$WORK/t5.before"
+  expect_log "C:t1.img:written" "D:t2.img:written" "E:t3.img:written" "C:t4.img:written" \
+    "C:t6.img:written"
+}
+
 # The box after a round shows every text given.
 expect_box() {
   local snapshot text
@@ -301,6 +334,10 @@ refused() {
   local gang=$1 text=$2 t status
   make_gang 2
   cp "$WORK/t2.img" "$WORK/t2.before"
+  case ${LINK_KIND:-} in
+    symbolic) ln -s t1.img "$WORK/other.img" || fail "could not make the link" ;;
+    hard) ln "$WORK/t1.img" "$WORK/other.img" || fail "could not make the link" ;;
+  esac
   ( cd "$WORK" && TAMSEL_DRIVE_A=$MASTER TAMSEL_GANG=$gang \
       timeout 20 setsid -w "$BIN" A: 2 SOUNDON=NO </dev/null >"$WORK/stdout" 2>"$WORK/stderr" )
   status=$?
@@ -316,10 +353,15 @@ case_refused_source() { refused "t1.img,master.img" "TAMSEL_GANG names the sourc
 case_refused_source_absolute() { refused "$MASTER" "TAMSEL_GANG names the source drive A:"; }
 case_refused_swap_file() { refused "t1.img,_Temp.%_%" "TAMSEL_GANG names the swap file _Temp.%_%"; }
 case_refused_twice() { refused "t1.img,t2.img:t1.img" "TAMSEL_GANG names one drive twice (\"t1.img\" and \"t1.img\")"; }
-case_refused_twice_by_link() {
-  ln -s t1.img "$WORK/other.img" || fail "could not make the link"
+# One image under a second name: a symbolic link, or a hard link made
+# once the image exists.
+refused_second_name() {
+  local kind=$1
+  LINK_KIND=$kind
   refused "t1.img,other.img" "TAMSEL_GANG names one drive twice (\"t1.img\" and \"other.img\")"
 }
+case_refused_twice_by_link() { refused_second_name symbolic; }
+case_refused_twice_by_hard_link() { refused_second_name hard; }
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "unknown case $CASE"
