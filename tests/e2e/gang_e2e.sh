@@ -158,26 +158,37 @@ case_three_drives() { gang_of_three written; }
 case_three_drives_verify() { gang_of_three verify; }
 
 # ---------------------------------------------------------------------------
-# The second chunk's write on drive D: fails (EIO) while C: and E: are
-# written in full: D: goes on past the chunk and shows it incomplete, the
-# box after the round lists D: with the system's reason, and C: and E: are
-# already the master.
-#   drive_fails retry|ignore
-# Retry writes D: again (its worker's later writes do not fail): the three
-# copies are whole, exit 0. Ignore counts D: incomplete: exit 2, its report
-# line and its log line say so, and its failed chunk stays blank.
+# The second chunk's write on drive D: goes wrong while C: and E: are
+# written in full: D: goes on past the chunk, the box after the round lists
+# D: alone, and C: and E: are already the master.
+#   drive_fails eio|lost retry|ignore|abort
+# eio: the write fails (EIO), the box gives the system's reason. lost: the
+# write reports success and does nothing, under VERIFY=YES, and the read
+# back finds the chunk. Retry writes D: again (its worker's later writes do
+# not go wrong): three whole copies, exit 0. Ignore counts D: incomplete:
+# exit 2, its report and log lines say so. Abort ends at once, exit 2, with
+# D: counted incomplete and C: and E: as they were counted.
 drive_fails() {
-  local then=$1 k
+  local fault=$1 then=$2 k result=written verified=0 injected switches=(A: 3 SOUNDON=NO) box
+  if [[ $fault == eio ]]; then
+    injected=error=EIO
+    box=("D: Disk has bad Sectors." "t2.img: Input/output error")
+  else
+    injected=retval=$CHUNK
+    switches+=(VERIFY=YES)
+    result=verified
+    verified=1
+    box=("D: Verify failed at sector 120: 120 sectors differ")
+  fi
   make_gang 3
   need_strace
-  UNDER=$(under_strace "-f -P $(printf '%q' "$WORK/t2.img") -e trace=pwrite64 -e inject=pwrite64:error=EIO:when=2")
-  start_gang "t1.img,t2.img,t3.img" A: 3 SOUNDON=NO
+  UNDER=$(under_strace "-f -P $(printf '%q' "$WORK/t2.img") -e trace=pwrite64 -e inject=pwrite64:$injected:when=2")
+  start_gang "t1.img,t2.img,t3.img" "${switches[@]}"
   read_source 3
   keys Enter
   wait_for "$ERROR_TITLE"
-  expect_box "This drive failed:" "D: Disk has bad Sectors." "t2.img: Input/output error" \
-    "1 of 3 diskettes not written in full"
-  wait_state 0 written
+  expect_box "This drive failed:" "${box[@]}" "1 of 3 diskettes not written in full"
+  wait_state 0 "$result"
   same_bytes "$WORK/t1.img" "$MASTER"
   same_bytes "$WORK/t3.img" "$MASTER"
   for ((k = 0; k < CHUNKS; k++)); do
@@ -187,34 +198,49 @@ drive_fails() {
       same_chunk "$WORK/t2.img" "$MASTER" "$k" || fail "chunk $k of D: is not the master's"
     fi
   done
-  if [[ $then == retry ]]; then
-    answer r
-    wait_for "$CHOICE" "$ERROR_TITLE"
-    wait_state 1 written
-    finish 0 "3 copies written, 0 verified, 0 incomplete." \
-      "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
-      "D: t2.img: 1 copy written, 0 verified, 0 incomplete." \
-      "E: t3.img: 1 copy written, 0 verified, 0 incomplete."
-    same_bytes "$WORK/t2.img" "$MASTER"
-    expect_log "C:t1.img:written" "D:t2.img:written" "E:t3.img:written"
-  else
-    answer i
-    wait_for "$CHOICE" "$ERROR_TITLE"
-    wait_state 1 "INCOMPLETE: 120 sectors"
-    finish 2 "3 copies written, 0 verified, 1 incomplete." \
-      "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
-      "D: t2.img: 1 copy written, 0 verified, 1 incomplete." \
-      "E: t3.img: 1 copy written, 0 verified, 0 incomplete."
-    same_chunk "$WORK/t2.img" "$WORK/blank.img" 1 || fail "the failed chunk was written after Ignore"
-    expect_log "C:t1.img:written" "D:t2.img:incomplete" "E:t3.img:written"
-  fi
+  case $then in
+    retry)
+      answer r
+      wait_for "$CHOICE" "$ERROR_TITLE"
+      wait_state 1 "$result"
+      finish 0 "3 copies written, $((verified * 3)) verified, 0 incomplete." \
+        "C: t1.img: 1 copy written, $verified verified, 0 incomplete." \
+        "D: t2.img: 1 copy written, $verified verified, 0 incomplete." \
+        "E: t3.img: 1 copy written, $verified verified, 0 incomplete."
+      same_bytes "$WORK/t2.img" "$MASTER"
+      expect_log "C:t1.img:$result" "D:t2.img:$result" "E:t3.img:$result"
+      ;;
+    ignore)
+      answer i
+      wait_for "$CHOICE" "$ERROR_TITLE"
+      wait_state 1 "INCOMPLETE: 120 sectors"
+      finish 2 "3 copies written, $((verified * 2)) verified, 1 incomplete." \
+        "C: t1.img: 1 copy written, $verified verified, 0 incomplete." \
+        "D: t2.img: 1 copy written, 0 verified, 1 incomplete." \
+        "E: t3.img: 1 copy written, $verified verified, 0 incomplete."
+      expect_log "C:t1.img:$result" "D:t2.img:incomplete" "E:t3.img:$result"
+      ;;
+    abort)
+      keys a
+      expect_exit 2
+      expect_terminal_restored
+      wait_for "tamsel: 3 copies written, $((verified * 2)) verified, 1 incomplete."
+      wait_for "tamsel: D: t2.img: 1 copy written, 0 verified, 1 incomplete."
+      expect_log "C:t1.img:$result" "D:t2.img:incomplete" "E:t3.img:$result"
+      ;;
+  esac
+  [[ $then == retry ]] || same_chunk "$WORK/t2.img" "$WORK/blank.img" 1 ||
+    fail "the failed chunk was written after $then"
   same_bytes "$WORK/t1.img" "$MASTER"
   same_bytes "$WORK/t3.img" "$MASTER"
   same_bytes "$SWAP" "$MASTER"
 }
 
-case_drive_fails_retry() { drive_fails retry; }
-case_drive_fails_ignore() { drive_fails ignore; }
+case_drive_fails_retry() { drive_fails eio retry; }
+case_drive_fails_ignore() { drive_fails eio ignore; }
+case_drive_fails_abort() { drive_fails eio abort; }
+case_lost_write_verify_retry() { drive_fails lost retry; }
+case_lost_write_verify_ignore() { drive_fails lost ignore; }
 
 # A gang of four with a write-protected image on D: and no diskette in E:
 # (a path that does not exist): C: and F: are written, D: and E: show why
