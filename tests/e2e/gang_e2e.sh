@@ -242,6 +242,32 @@ case_drive_fails_abort() { drive_fails eio abort; }
 case_lost_write_verify_retry() { drive_fails lost retry; }
 case_lost_write_verify_ignore() { drive_fails lost ignore; }
 
+# SIGTERM while the three drives are written, each transfer held by strace:
+# the workers stop, every drive begun is counted and logged incomplete, and
+# the run ends with 143 (128 + SIGTERM), the terminal given back.
+case_sigterm_writing() {
+  local pid
+  make_gang 3
+  need_strace
+  UNDER=$(under_strace "-f -e trace=pwrite64 -e inject=pwrite64:delay_exit=$SLOW_MICROSECONDS")
+  start_gang "t1.img,t2.img,t3.img" A: 3 SOUNDON=NO
+  read_source 3
+  keys Enter
+  wait_state 0 writing
+  wait_until "the first chunk on every drive" \
+    eval 'same_chunk "$WORK/t1.img" "$MASTER" 0 && same_chunk "$WORK/t2.img" "$MASTER" 0 && same_chunk "$WORK/t3.img" "$MASTER" 0'
+  pid=$(program_pid) || fail "the program's process was not found"
+  kill -TERM "$pid"
+  expect_exit 143
+  expect_terminal_restored
+  wait_for "tamsel: 3 copies written, 0 verified, 3 incomplete."
+  wait_for "tamsel: C: t1.img: 1 copy written, 0 verified, 1 incomplete."
+  wait_for "tamsel: E: t3.img: 1 copy written, 0 verified, 1 incomplete."
+  expect_log "C:t1.img:incomplete" "D:t2.img:incomplete" "E:t3.img:incomplete"
+  same_chunk "$WORK/t1.img" "$WORK/blank.img" $((CHUNKS - 1)) || fail "C: was written to its end"
+  same_bytes "$MASTER" "$WORK/master.before"
+}
+
 # A gang of four with a write-protected image on D: and no diskette in E:
 # (a path that does not exist): C: and F: are written, D: and E: show why
 # not on their lines and in the box, and D:'s image keeps its bytes. Ignore
