@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Gang writing by the real program in a tmux pane: TAMSEL_GANG names target
 # drives C:, D:, E:... that a round writes together from the source read
-# once. A round makes byte-identical copies on every drive; a drive that
-# fails (a write error, write protection, no diskette) is listed in the box
-# after the round while the others finish, and Retry or Ignore settles it;
-# VERIFY=YES reads every drive back; DOITAGAIN writes the gang from the swap
-# file; and a gang that names the source, the swap file or one drive twice
-# is refused before anything starts.
+# once. A round makes byte-identical copies on every drive, and the copies
+# left take further rounds; a drive that fails (a write error, a lost write
+# caught by VERIFY=YES, write protection, no diskette) is listed in the box
+# after the round while the others finish, and Retry, Ignore or Abort
+# settles it; a signal counts every drive begun as incomplete; DOITAGAIN
+# writes the gang from the swap file; and a gang that names the source, the
+# swap file or one drive twice is refused before anything starts.
 #
 #   gang_e2e.sh <tamsel binary> <case>
 #
-# Faults come from strace: the `when`-th pwrite64 on one target image fails.
+# Faults come from strace: the `when`-th pwrite64 on one target image fails
+# or reports a write it did not do, or every pwrite64 is held a while.
 # The drives are written by worker threads, so strace follows threads (-f);
 # -P limits the tracing, and so the count of `when`, to the one image, and
 # the count is per thread, that is per drive, since a drive keeps its worker
@@ -270,10 +272,14 @@ case_sigterm_writing() {
 
 # A gang of four with a write-protected image on D: and no diskette in E:
 # (a path that does not exist): C: and F: are written, D: and E: show why
-# not on their lines and in the box, and D:'s image keeps its bytes. Ignore
-# makes no copy of drives never written on: two copies, all whole, so the
-# run ends with status 0 and D: and E: report and log nothing.
-case_protected_and_empty() {
+# not on their lines and in the box, and D:'s image keeps its bytes.
+#   protected_and_empty ignore|mend
+# Ignore makes no copy of drives never written on: two copies, all whole,
+# so the run ends with status 0 and D: and E: report and log nothing. With
+# "mend" the image is made writable and a blank put at E:'s path while the
+# box shows: Retry writes those two alone, and the run has four copies.
+protected_and_empty() {
+  local then=$1
   make_gang 3
   cp "$WORK/t2.img" "$WORK/t2.before"
   chmod a-w "$WORK/t2.img"
@@ -284,6 +290,27 @@ case_protected_and_empty() {
   expect_box "These drives failed:" "D: Not able to write data" \
     "E: Drive E: missing.img does not exist." "missing.img: No such file or directory" "2 of 4 diskettes not written in full"
   wait_state 0 written
+  same_bytes "$WORK/t2.img" "$WORK/t2.before"
+  if [[ $then == mend ]]; then
+    chmod u+w "$WORK/t2.img"
+    make_blank "$WORK/missing.img" 1440
+    # C: and F: are not written again: their files change no more.
+    cp "$WORK/blank.img" "$WORK/t1.img"
+    answer r
+    wait_for "$CHOICE" "$ERROR_TITLE"
+    wait_state 1 written
+    wait_state 2 written
+    finish 0 "4 copies written, 0 verified, 0 incomplete." \
+      "C: t1.img: 1 copy written, 0 verified, 0 incomplete." \
+      "D: t2.img: 1 copy written, 0 verified, 0 incomplete." \
+      "E: missing.img: 1 copy written, 0 verified, 0 incomplete." \
+      "F: t3.img: 1 copy written, 0 verified, 0 incomplete."
+    same_bytes "$WORK/t1.img" "$WORK/blank.img"
+    same_bytes "$WORK/t2.img" "$MASTER"
+    same_bytes "$WORK/missing.img" "$MASTER"
+    expect_log "C:t1.img:written" "D:t2.img:written" "E:missing.img:written" "F:t3.img:written"
+    return
+  fi
   answer i
   wait_for "$CHOICE" "$ERROR_TITLE"
   wait_state 1 write-protected
@@ -300,6 +327,9 @@ case_protected_and_empty() {
   [[ ! -e $WORK/missing.img ]] || fail "the empty drive's path was made"
   expect_log "C:t1.img:written" "F:t3.img:written"
 }
+
+case_protected_and_empty() { protected_and_empty ignore; }
+case_protected_and_empty_mended() { protected_and_empty mend; }
 
 # DOITAGAIN with a gang: the swap file left by a run whose round was quit
 # is written on every drive; drive A:'s diskette, now another, is not read.
