@@ -129,10 +129,30 @@ PYTHON
 }
 
 # ---------------------------------------------------------------------------
+# The statistics after a round of the given number of drives, all written
+# in full: its seconds, the disks per hour they give, and the note below
+# the box. Returns the seconds in ROUND_SECONDS.
+check_round_statistics() {
+  local drives=$1 line perHour
+  line=$(row 19)
+  [[ $line =~ "Round Time       : "([0-9]+)" Seconds" ]] || fail "row 19 is \"$line\""
+  ROUND_SECONDS=${BASH_REMATCH[1]}
+  line=$(row 21)
+  [[ $line =~ "Disks Per Hour   : "([0-9]+) ]] || fail "row 21 is \"$line\""
+  perHour=${BASH_REMATCH[1]}
+  ((ROUND_SECONDS > 0 && perHour == 3600 * drives / ROUND_SECONDS)) ||
+    fail "$drives drives in $ROUND_SECONDS seconds give $perHour disks per hour"
+  [[ $(row 23) == *"Based on $drives drives at once"* ]] || fail "row 23 is \"$(row 23)\""
+}
+
 # A gang of three: one prompt, one round, three byte-identical copies, a
 # report line and a log line for each drive. With "verify" (VERIFY=YES)
 # every drive is read back and shows, reports and logs it as verified.
-#   gang_of_three written|verify
+# With "slow" every write is held by strace: the drives are written at once,
+# so the round takes less time than writing them one after another would
+# (three times 24 held writes of $SLOW_MICROSECONDS us), and the statistics
+# give its seconds and disks per hour.
+#   gang_of_three written|verify|slow
 gang_of_three() {
   local mode=$1 result=written verified=0 t
   local switches=(A: 3 SOUNDON=NO)
@@ -141,12 +161,21 @@ gang_of_three() {
     result=verified
     verified=1
   fi
+  if [[ $mode == slow ]]; then
+    need_strace
+    UNDER=$(under_strace "-f -e trace=pwrite64 -e inject=pwrite64:delay_exit=$SLOW_MICROSECONDS")
+  fi
   make_gang 3
   start_gang "t1.img,t2.img,t3.img" "${switches[@]}"
   read_source 3
   keys Enter
   wait_for "$CHOICE" "$ERROR_TITLE"
   for t in 0 1 2; do wait_state "$t" "$result"; done
+  if [[ $mode == slow ]]; then
+    check_round_statistics 3
+    ((ROUND_SECONDS * 1000000 < 3 * CHUNKS * SLOW_MICROSECONDS)) ||
+      fail "the round took $ROUND_SECONDS seconds: the drives were not written at once"
+  fi
   finish 0 "3 copies written, $((verified * 3)) verified, 0 incomplete." \
     "C: t1.img: 1 copy written, $verified verified, 0 incomplete." \
     "D: t2.img: 1 copy written, $verified verified, 0 incomplete." \
@@ -158,6 +187,7 @@ gang_of_three() {
 
 case_three_drives() { gang_of_three written; }
 case_three_drives_verify() { gang_of_three verify; }
+case_three_drives_at_once() { gang_of_three slow; }
 
 # ---------------------------------------------------------------------------
 # The second chunk's write on drive D: goes wrong while C: and E: are
@@ -330,6 +360,35 @@ protected_and_empty() {
 
 case_protected_and_empty() { protected_and_empty ignore; }
 case_protected_and_empty_mended() { protected_and_empty mend; }
+
+# The master itself turns up in drive C: after the source was read (its
+# image named again by a hard link): C: is refused as the SOURCE diskette
+# and the master keeps its bytes while D: and E: are written. Once a blank
+# is back in C:, Retry writes C: alone.
+case_source_in_gang_drive() {
+  make_gang 3
+  start_gang "t1.img,t2.img,t3.img" A: 3 SOUNDON=NO
+  read_source 3
+  ln -f "$MASTER" "$WORK/t1.img" || fail "could not link the master"
+  keys Enter
+  wait_for "$ERROR_TITLE"
+  expect_box "This drive failed:" "C: This is the SOURCE diskette." "1 of 3 diskettes not written in full"
+  same_bytes "$MASTER" "$WORK/master.before"
+  same_bytes "$WORK/t2.img" "$MASTER"
+  same_bytes "$WORK/t3.img" "$MASTER"
+  rm "$WORK/t1.img"
+  make_blank "$WORK/t1.img" 1440
+  cp "$WORK/blank.img" "$WORK/t2.img"
+  answer r
+  wait_for "$CHOICE" "$ERROR_TITLE"
+  wait_state 0 written
+  finish 0 "3 copies written, 0 verified, 0 incomplete." \
+    "C: t1.img: 1 copy written, 0 verified, 0 incomplete."
+  same_bytes "$WORK/t1.img" "$MASTER"
+  same_bytes "$WORK/t2.img" "$WORK/blank.img"
+  same_bytes "$MASTER" "$WORK/master.before"
+  expect_log "C:t1.img:written" "D:t2.img:written" "E:t3.img:written"
+}
 
 # DOITAGAIN with a gang: the swap file left by a run whose round was quit
 # is written on every drive; drive A:'s diskette, now another, is not read.
