@@ -274,11 +274,15 @@ case_drive_fails_abort() { drive_fails eio abort; }
 case_lost_write_verify_retry() { drive_fails lost retry; }
 case_lost_write_verify_ignore() { drive_fails lost ignore; }
 
-# SIGTERM while the three drives are written, each transfer held by strace:
-# the workers stop, every drive begun is counted and logged incomplete, and
-# the run ends with 143 (128 + SIGTERM), the terminal given back.
-case_sigterm_writing() {
-  local pid
+# The three drives are written, each transfer held by strace, when the run
+# is cut short:
+#   cut_short term|quit|resume
+# term: SIGTERM; quit: a key and Yes to "Do you wish to quit?". The workers
+# stop, every drive begun is counted and logged incomplete, and the run ends
+# with 143 (128 + SIGTERM) or 2, the terminal given back. resume: No to the
+# question, and the drives, never stopped meanwhile, are written in full.
+cut_short() {
+  local how=$1 pid t
   make_gang 3
   need_strace
   UNDER=$(under_strace "-f -e trace=pwrite64 -e inject=pwrite64:delay_exit=$SLOW_MICROSECONDS")
@@ -288,9 +292,30 @@ case_sigterm_writing() {
   wait_state 0 writing
   wait_until "the first chunk on every drive" \
     eval 'same_chunk "$WORK/t1.img" "$MASTER" 0 && same_chunk "$WORK/t2.img" "$MASTER" 0 && same_chunk "$WORK/t3.img" "$MASTER" 0'
-  pid=$(program_pid) || fail "the program's process was not found"
-  kill -TERM "$pid"
-  expect_exit 143
+  case $how in
+    term)
+      pid=$(program_pid) || fail "the program's process was not found"
+      kill -TERM "$pid"
+      expect_exit 143
+      ;;
+    quit | resume)
+      keys x
+      wait_for "Do you wish to quit?" "$CHOICE"
+      if [[ $how == quit ]]; then
+        keys M-y
+        expect_exit 2
+      else
+        keys M-n
+        wait_gone "Do you wish to quit?"
+        wait_for "$CHOICE" "$ERROR_TITLE"
+        for t in 0 1 2; do wait_state "$t" written; done
+        finish 0 "3 copies written, 0 verified, 0 incomplete."
+        for t in 1 2 3; do same_bytes "$WORK/t$t.img" "$MASTER"; done
+        expect_log "C:t1.img:written" "D:t2.img:written" "E:t3.img:written"
+        return
+      fi
+      ;;
+  esac
   expect_terminal_restored
   wait_for "tamsel: 3 copies written, 0 verified, 3 incomplete."
   wait_for "tamsel: C: t1.img: 1 copy written, 0 verified, 1 incomplete."
@@ -299,6 +324,10 @@ case_sigterm_writing() {
   same_chunk "$WORK/t1.img" "$WORK/blank.img" $((CHUNKS - 1)) || fail "C: was written to its end"
   same_bytes "$MASTER" "$WORK/master.before"
 }
+
+case_sigterm_writing() { cut_short term; }
+case_quit_writing() { cut_short quit; }
+case_quit_no_writing() { cut_short resume; }
 
 # A gang of four with a write-protected image on D: and no diskette in E:
 # (a path that does not exist): C: and F: are written, D: and E: show why
