@@ -112,18 +112,21 @@ finish() {
 }
 
 # The log holds exactly the lines given, in any order, each
-# "drive:target:result" with the target's path as the program was given it.
-#   expect_log <drive>:<target>:<result>...
+# "drive:target:result" with the target's path as the program was given it,
+# and every line names the source LOG_SOURCE (the master when not set).
+#   [LOG_SOURCE=<path>] expect_log <drive>:<target>:<result>...
 expect_log() {
   local problem
-  problem=$(python3 - "$LOG" "$@" <<'PYTHON' 2>&1
+  problem=$(python3 - "$LOG" "${LOG_SOURCE:-$MASTER}" "$@" <<'PYTHON' 2>&1
 import json, sys
-path, expected = sys.argv[1], sys.argv[2:]
-lines = open(path, encoding="utf-8").read().splitlines()
-found = sorted(f"{e.get('drive')[:-1]}:{e.get('target')}:{e.get('result')}"
-               for e in map(json.loads, lines))
+path, source, expected = sys.argv[1], sys.argv[2], sys.argv[3:]
+entries = [json.loads(line) for line in open(path, encoding="utf-8").read().splitlines()]
+found = sorted(f"{e.get('drive')[:-1]}:{e.get('target')}:{e.get('result')}" for e in entries)
 if found != sorted(expected):
     sys.exit(f"the log holds {found}, expected {sorted(expected)}")
+for e in entries:
+    if e.get("source") != source:
+        sys.exit(f"drive {e.get('drive')}: source is {e.get('source')!r}, expected {source!r}")
 PYTHON
   ) || fail "duplication log: $problem"
 }
@@ -420,7 +423,8 @@ case_source_in_gang_drive() {
 }
 
 # DOITAGAIN with a gang: the swap file left by a run whose round was quit
-# is written on every drive; drive A:'s diskette, now another, is not read.
+# is written on every drive, and logged as the source; drive A:'s
+# diskette, now another, is not read.
 case_doitagain() {
   make_gang 2
   start_gang "t1.img,t2.img" A: 2 SOUNDON=NO
@@ -441,7 +445,7 @@ case_doitagain() {
     "D: t2.img: 1 copy written, 0 verified, 0 incomplete."
   same_bytes "$WORK/t1.img" "$WORK/master.before"
   same_bytes "$WORK/t2.img" "$WORK/master.before"
-  expect_log "C:t1.img:written" "D:t2.img:written"
+  LOG_SOURCE=$SWAP expect_log "C:t1.img:written" "D:t2.img:written"
 }
 
 # Five copies on a gang of three drives, C: and D: stacks of images: a
