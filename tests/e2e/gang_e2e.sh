@@ -76,7 +76,7 @@ read_source() {
 drive_state() {
   local line
   line=$(row $((8 + $1)))
-  line=${line:49:23}
+  line=${line:48:24}
   line=${line%"${line##*[! ]}"}
   echo "$line"
 }
