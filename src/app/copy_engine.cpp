@@ -460,17 +460,16 @@ void WriteTargetDisk() {
   LogTargetWrite();
 }
 
-// The lines of the statistics box that are not the time: centred in it.
+
+}  // namespace
+
 void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& text) {
   constexpr int Left = 20, Width = 42;
   const int column = Left + std::max(0, Width - static_cast<int>(text.size())) / 2;
   WriteAt(static_cast<uint8_t>(column), row, attribute, text);
 }
 
-// Bad news in the statistics box stands out in the error colours.
 uint8_t WarningColour() { return IsColour() ? 0x4F : 0x70; }
-
-}  // namespace
 
 bool WriteRefused(int16_t code) {
   for (uint16_t refusal : {dos::DiskWriteProtected, dos::DiskNotReady, dos::DiskUnknownUnit,

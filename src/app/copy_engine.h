@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tamsel {
 
@@ -58,5 +59,10 @@ bool UserInterrupted();
 // The statistics box under the copy box, filled in when the write took at
 // least one second.
 void ShowStatistics();
+// A line of the statistics box that is not the time, centred in it.
+void WriteInStatisticsBox(uint8_t row, uint8_t attribute, const std::string& text);
+// Bad news (in the statistics box, on a drive's line) stands out in the
+// error colours.
+uint8_t WarningColour();
 
 }  // namespace tamsel

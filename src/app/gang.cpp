@@ -26,7 +26,6 @@
 #include "screen/cursor.h"
 #include "screen/screen.h"
 #include "system/clock.h"
-#include "system/detection.h"
 #include "system/platform.h"
 #include "system/utilities.h"
 #include "text/conversions.h"
@@ -382,7 +381,7 @@ std::string Label(const GangDrive& d) {
 }
 
 uint8_t LineColour(DriveState state) {
-  return Failed(state) ? (IsColour() ? 0x4F : 0x70) : Settings->BoxColour();
+  return Failed(state) ? WarningColour() : Settings->BoxColour();
 }
 
 void DrawLine(size_t index) {
@@ -486,7 +485,6 @@ void CountDrive(GangDrive& d) {
 // Writes every waiting drive at once and draws their lines until the last
 // worker stopped; a key asks whether to quit, as for one drive.
 void WriteWaitingDrives() {
-  LoadImage();
   for (auto& d : Drives) {
     if (d->state != DriveState::Waiting) continue;
     if (!d->pending) {
@@ -533,8 +531,7 @@ void ShowRoundStatistics(int32_t seconds, int good, int drives) {
   if (good < drives) {
     const std::string text = NumberToText(drives - good) + " of " + NumberToText(drives) +
                              " diskettes not written in full";
-    WriteAt(static_cast<uint8_t>(20 + std::max(0, 42 - static_cast<int>(text.size())) / 2), 19,
-            IsColour() ? 0x4F : 0x70, text);
+    WriteInStatisticsBox(19, WarningColour(), text);
   }
   if (seconds <= 0 || good == 0) return;
   DisksPerHour = 3600 * good / seconds;
@@ -572,6 +569,7 @@ void GangRound(uint8_t drives) {
   for (uint8_t i = 0; i < drives; ++i) round.push_back(Drives[i].get());
   for (GangDrive* d : round) CheckDrive(*d);
   DrawLines();
+  LoadImage();
   WriteStart = SecondsOfDay();
   while (true) {
     WriteWaitingDrives();

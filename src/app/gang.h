@@ -24,7 +24,8 @@ void GangRound(uint8_t drives);
 
 // The way out of a run cut short (Abort, quit, a signal): the workers stop
 // after the transfer they are in, and every drive begun and not yet counted
-// is counted and logged as incomplete. True when there was one.
+// is counted and logged: as the copy it made when it had finished, else as
+// incomplete. True when there was one.
 bool CountGangCutShort();
 
 // Forgets the gang of an earlier run in the same process, its workers ended.

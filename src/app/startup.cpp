@@ -147,6 +147,7 @@ void Shutdown() {
     LogWarningShown = true;
     LogTargetWrite();
   }
+  // The gang's drives cut short are counted and logged the same way.
   LogWarningShown = true;
   CountGangCutShort();
   CloseSwapFile();
