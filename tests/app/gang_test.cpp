@@ -61,6 +61,11 @@ class GangTest : public CopyTest {
     const int status = Run(parameters);
     sys.OnDriveOperation(nullptr);
     sys.PaceDrives(nullptr);
+    // A joined thread may stay listed for a moment until the kernel has
+    // reaped it: the count is given a second to come down.
+    for (int wait = 0; wait < 100 && Threads() != threadsBefore; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(Threads(), threadsBefore) << "the drives' threads end with the run";
     return status;
   }
